@@ -1,0 +1,348 @@
+#include "TextFormat.h"
+
+#include "LanguageTable.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Decimal digits of |value| and the position of the decimal point: value = 0.d1d2d3... * 10^point.
+struct Decimal {
+    std::string digits;
+    int point = 0;
+    bool negative = false;
+};
+
+Decimal ExactDecimal(double value) {
+    Decimal d;
+    d.negative = std::signbit(value) && value != 0.0;
+    char buf[1100];
+    // glibc prints the exact binary value, so rounding below sees the true digits.
+    std::snprintf(buf, sizeof buf, "%.760e", std::fabs(value));
+    std::string s(buf);
+    const auto e = s.find('e');
+    const int exp = std::atoi(s.c_str() + e + 1);
+    d.digits = s.substr(0, 1) + s.substr(2, e - 2);
+    d.point = exp + 1;
+    return d;
+}
+
+// Keeps `keep` leading digits, rounding the rest half away from zero.
+void RoundDigits(Decimal& d, int keep) {
+    if (keep < 0) {
+        d.digits = "0";
+        d.point = 1;
+        return;
+    }
+    if (static_cast<std::size_t>(keep) >= d.digits.size()) {
+        return;
+    }
+    const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+    d.digits.resize(static_cast<std::size_t>(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') {
+            d.digits[static_cast<std::size_t>(i)] = '0';
+            --i;
+        }
+        if (i < 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.point;
+        } else {
+            ++d.digits[static_cast<std::size_t>(i)];
+        }
+    }
+    if (d.digits.empty()) {
+        d.digits = "0";
+        d.point = 1;
+    }
+}
+
+char DigitAt(const Decimal& d, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < d.digits.size()
+               ? d.digits[static_cast<std::size_t>(index)]
+               : '0';
+}
+
+bool IsZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
+
+std::string Pad(int value, int width) {
+    std::string s = std::to_string(value);
+    while (static_cast<int>(s.size()) < width) {
+        s.insert(s.begin(), '0');
+    }
+    return s;
+}
+
+} // namespace
+
+std::string FormatFixed2(double value, const Locale& locale) {
+    if (!std::isfinite(value)) {
+        return std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+    }
+    Decimal d = ExactDecimal(value);
+    RoundDigits(d, 8);
+    if (!IsZero(d) && d.point > 8) {
+        // Eight significant digits as mantissa and exponent.
+        std::string s = d.negative ? "-" : "";
+        s += DigitAt(d, 0);
+        s += locale.decimalSeparator;
+        for (int i = 1; i < 8; ++i) {
+            s += DigitAt(d, i);
+        }
+        s += "E+" + Pad(d.point - 1, 2);
+        return s;
+    }
+    RoundDigits(d, d.point + 2);
+    if (IsZero(d)) {
+        d.negative = false;
+    }
+    std::string s = d.negative ? "-" : "";
+    if (d.point <= 0) {
+        s += '0';
+    } else {
+        for (int i = 0; i < d.point; ++i) {
+            s += DigitAt(d, i);
+        }
+    }
+    s += locale.decimalSeparator;
+    s += DigitAt(d, d.point);
+    s += DigitAt(d, d.point + 1);
+    return s;
+}
+
+std::string FormatGrouped(std::int64_t value, const Locale& locale) {
+    const bool negative = value < 0;
+    // Work on the unsigned magnitude so that INT64_MIN is no special case.
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value)
+                                       : static_cast<std::uint64_t>(value);
+    const std::string digits = std::to_string(magnitude);
+    std::string s = negative ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            s += locale.thousandsSeparator;
+        }
+        s += digits[i];
+    }
+    return s;
+}
+
+std::string StatusCountText(std::int64_t count, int lang) {
+    return std::string(LanguageText(RowFiles, lang)) + std::to_string(count);
+}
+
+std::string StatusTotalText(std::int64_t totalBytes, int lang, const Locale& locale) {
+    return std::string(LanguageText(RowTotalSize, lang)) +
+           FormatFixed2(static_cast<double>(totalBytes) / 1048576.0, locale) +
+           std::string(LanguageText(RowStatusMiB, lang)) + " (" +
+           FormatGrouped(totalBytes, locale) + std::string(LanguageText(RowStatusBytes, lang)) +
+           ")";
+}
+
+std::string StatusStartTotalText(int lang) {
+    return std::string(LanguageText(RowTotalSize, lang)) + "0" +
+           std::string(LanguageText(RowStatusMiB, lang)) + " (0" +
+           std::string(LanguageText(RowStatusBytes, lang)) + ")";
+}
+
+std::string ListSizeText(std::int64_t bytes, int lang, const Locale& locale) {
+    return FormatFixed2(static_cast<double>(bytes) / 1048576.0, locale) +
+           std::string(LanguageText(RowStatusMiB, lang));
+}
+
+std::string SizeToText(bool inMiB, bool withTab, std::int64_t bytes, int lang,
+                       const Locale& locale) {
+    std::string text;
+    if (inMiB) {
+        text = FormatFixed2(static_cast<double>(bytes) / 1048576.0, locale) +
+               std::string(LanguageText(RowStatusMiB, lang));
+    } else {
+        int power = 0;
+        std::int64_t v = bytes;
+        while (v >= 1024 && power < 4) {
+            v /= 1024;
+            ++power;
+        }
+        text = FormatFixed2(std::ldexp(static_cast<double>(bytes), -10 * power), locale) +
+               std::string(UnitSuffix(power, lang));
+    }
+    if (withTab) {
+        text += '\t';
+    }
+    return text;
+}
+
+std::string BalloonText(std::int64_t count, std::int64_t totalBytes, int lang,
+                        const Locale& locale) {
+    int power = 0;
+    for (std::int64_t v = totalBytes; v >= 1024 && power < 4; v >>= 10) {
+        ++power;
+    }
+    return std::string(LanguageText(RowFound, lang)) + std::to_string(count) +
+           std::string(LanguageText(RowFilesTotalSize, lang)) +
+           FormatFixed2(std::ldexp(static_cast<double>(totalBytes), -10 * power), locale) +
+           std::string(UnitSuffix(power, lang));
+}
+
+std::string FormatDateTimePattern(TDateTime t, std::string_view pattern) {
+    const DateTimeFields f = DecodeDateTime(t);
+    const bool twelveHour = pattern.find("AP") != std::string_view::npos ||
+                            pattern.find("ap") != std::string_view::npos ||
+                            pattern.find('A') != std::string_view::npos ||
+                            pattern.find('a') != std::string_view::npos;
+    std::string out;
+    std::size_t i = 0;
+    auto run = [&](char c) {
+        std::size_t n = 0;
+        while (i + n < pattern.size() && pattern[i + n] == c) {
+            ++n;
+        }
+        return n;
+    };
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            const std::size_t end = pattern.find('\'', i + 1);
+            if (end == i + 1) {
+                out += '\'';
+            } else {
+                out += pattern.substr(i + 1, (end == std::string_view::npos ? pattern.size() : end) - i - 1);
+            }
+            i = end == std::string_view::npos ? pattern.size() : end + 1;
+            continue;
+        }
+        const std::size_t n = run(c);
+        switch (c) {
+        case 'd':
+            out += n >= 2 ? Pad(f.day, 2) : std::to_string(f.day);
+            break;
+        case 'M':
+            out += n >= 2 ? Pad(f.month, 2) : std::to_string(f.month);
+            break;
+        case 'y':
+            out += n >= 4 ? Pad(f.year, 4) : Pad(f.year % 100, 2);
+            break;
+        case 'H':
+        case 'h': {
+            int hour = f.hour;
+            if (c == 'h' && twelveHour) {
+                hour = hour % 12 == 0 ? 12 : hour % 12;
+            }
+            out += n >= 2 ? Pad(hour, 2) : std::to_string(hour);
+            break;
+        }
+        case 'm':
+            out += n >= 2 ? Pad(f.minute, 2) : std::to_string(f.minute);
+            break;
+        case 's':
+            out += n >= 2 ? Pad(f.second, 2) : std::to_string(f.second);
+            break;
+        case 'z':
+            out += n >= 3 ? Pad(f.millisecond, 3) : std::to_string(f.millisecond);
+            break;
+        case 'A':
+        case 'a': {
+            const bool pm = f.hour >= 12;
+            std::string ap = pm ? "PM" : "AM";
+            if (c == 'a') {
+                ap = pm ? "pm" : "am";
+            }
+            out += ap;
+            i += (i + 1 < pattern.size() && (pattern[i + 1] == 'P' || pattern[i + 1] == 'p')) ? 2 : 1;
+            continue;
+        }
+        case 't':
+            break; // time zone: never written
+        default:
+            out.append(n, c);
+        }
+        i += n;
+    }
+    // A dropped time-zone field leaves a blank behind ("h:mm:ss AP t").
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    return out;
+}
+
+std::string DateText(TDateTime t, const Locale& locale) {
+    return FormatDateTimePattern(static_cast<double>(DateOf(t)), locale.shortDateFormat);
+}
+
+std::string DateTimeText(TDateTime t, const Locale& locale) {
+    std::string s = DateText(t, locale);
+    if (t != static_cast<double>(DateOf(t))) {
+        s += ' ';
+        s += FormatDateTimePattern(t, locale.longTimeFormat);
+    }
+    return s;
+}
+
+std::optional<std::int64_t> MinSizeBytesFromText(std::string_view text, const Locale& locale) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    std::string s;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        s += text[i++];
+    }
+    bool digits = false;
+    bool point = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            s += c;
+            digits = true;
+            ++i;
+        } else if (!point && !locale.decimalSeparator.empty() &&
+                   text.substr(i).starts_with(locale.decimalSeparator)) {
+            s += '.';
+            point = true;
+            i += locale.decimalSeparator.size();
+        } else if (!point && c == '.') {
+            s += '.';
+            point = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (!digits) {
+        return std::nullopt;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        s += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            s += text[i++];
+        }
+        bool expDigits = false;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            s += text[i++];
+            expDigits = true;
+        }
+        if (!expDigits) {
+            return std::nullopt;
+        }
+    }
+    if (i != text.size()) {
+        return std::nullopt;
+    }
+    const double mib = std::strtod(s.c_str(), nullptr);
+    const double bytes = std::trunc(mib * 1048576.0);
+    if (bytes >= 9223372036854775807.0) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (bytes <= -9223372036854775808.0) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(bytes);
+}

@@ -1,0 +1,132 @@
+#include "DirectoryReader.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+constexpr long kBufferSize = 64 * 1024;
+
+// The record getdents64 fills: inode (8 bytes), offset (8), record length (2), type (1), name.
+constexpr long kRecLenOffset = 16;
+constexpr long kTypeOffset = 18;
+constexpr long kNameOffset = 19;
+
+EntryKind KindOfMode(std::uint32_t mode) {
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return EntryKind::File;
+    case S_IFDIR:
+        return EntryKind::Directory;
+    case S_IFLNK:
+        return EntryKind::Symlink;
+    default:
+        return EntryKind::Other;
+    }
+}
+
+bool StatusAt(int dirfd, const char* name, EntryStatus& out) {
+    struct statx sx {};
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME |
+                          STATX_CTIME | STATX_BTIME | STATX_UID;
+    if (statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
+        return false;
+    }
+    out.kind = KindOfMode(sx.stx_mode);
+    out.mode = sx.stx_mode;
+    out.uid = sx.stx_uid;
+    out.size = static_cast<std::int64_t>(sx.stx_size);
+    out.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    out.hasBirth = (sx.stx_mask & STATX_BTIME) != 0;
+    out.birth = {sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
+    out.access = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    out.modification = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    out.change = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    return true;
+}
+} // namespace
+
+DirectoryReader::DirectoryReader(const std::string& path, bool followLink) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (!followLink) {
+        flags |= O_NOFOLLOW;
+    }
+    m_fd = ::open(path.empty() ? "/" : path.c_str(), flags);
+    if (m_fd < 0) {
+        m_error = errno;
+    }
+}
+
+DirectoryReader::~DirectoryReader() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    std::free(m_buffer);
+}
+
+bool DirectoryReader::next(std::string_view& name, EntryKind& kind) {
+    if (m_fd < 0) {
+        return false;
+    }
+    for (;;) {
+        if (m_pos >= m_filled) {
+            if (m_buffer == nullptr) {
+                m_buffer = static_cast<char*>(std::malloc(kBufferSize));
+                if (m_buffer == nullptr) {
+                    m_error = ENOMEM;
+                    return false;
+                }
+            }
+            const long n = ::syscall(SYS_getdents64, m_fd, m_buffer, kBufferSize);
+            if (n < 0) {
+                m_error = errno;
+                return false;
+            }
+            if (n == 0) {
+                return false;
+            }
+            m_filled = n;
+            m_pos = 0;
+        }
+        const char* record = m_buffer + m_pos;
+        unsigned short recLen = 0;
+        std::memcpy(&recLen, record + kRecLenOffset, sizeof recLen);
+        const auto type = static_cast<unsigned char>(record[kTypeOffset]);
+        m_pos += recLen;
+        const char* n = record + kNameOffset;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) {
+            continue;
+        }
+        name = std::string_view(n);
+        switch (type) {
+        case DT_REG:
+            kind = EntryKind::File;
+            break;
+        case DT_DIR:
+            kind = EntryKind::Directory;
+            break;
+        case DT_LNK:
+            kind = EntryKind::Symlink;
+            break;
+        case DT_UNKNOWN:
+            kind = EntryKind::Unknown;
+            break;
+        default:
+            kind = EntryKind::Other;
+        }
+        return true;
+    }
+}
+
+bool DirectoryReader::status(const char* name, EntryStatus& out) const {
+    return m_fd >= 0 && StatusAt(m_fd, name, out);
+}
+
+bool PathStatus(const std::string& path, EntryStatus& out) {
+    return StatusAt(AT_FDCWD, path.c_str(), out);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The four file attributes the program shows and scores, as this platform keeps them:
+// read-only (the user may not write the file), hidden (the name begins with "."), and the
+// archive and system bits where the file system keeps DOS attributes (FAT, NTFS, SMB).
+
+#include <string>
+#include <vector>
+
+struct FileAttributes {
+    bool readOnly = false;
+    bool hidden = false;
+    bool archive = false;
+    bool system = false;
+
+    // What attributes that cannot be read count as.
+    static FileAttributes AllSet() { return {true, true, true, true}; }
+    bool operator==(const FileAttributes&) const = default;
+};
+
+// The attributes of the file at `path` now; AllSet() when the file cannot be reached.
+[[nodiscard]] FileAttributes ReadFileAttributes(const std::string& path);
+
+// The files in use as swap space (from /proc/swaps; the text is passed in for tests).
+[[nodiscard]] std::vector<std::string> ActiveSwapFiles();
+[[nodiscard]] std::vector<std::string> ParseSwaps(const std::string& procSwapsText);

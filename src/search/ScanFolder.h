@@ -1,0 +1,111 @@
+#pragma once
+// The walk of a search. A FolderScan lists every regular file of at least the minimum size
+// under a root that passes the date filters, on worker threads of its own.
+//
+// Threads: the owner (a window or the command line) calls every public function from one
+// thread. Workers never call back into the owner: found files wait in a queue that the
+// owner drains with takeFound(), so neither side blocks the other for more than a queue swap.
+// Ownership: FileInfo values move to the owner with takeFound(); the scan keeps none.
+
+#include "DateFilters.h"
+#include "DirectoryReader.h"
+#include "UnitFileInfo.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+struct ScanOptions {
+    std::string root;                      // empty means "/"
+    std::int64_t minSizeBytes = 100 * 1048576LL;
+    bool searchInSubfolders = true;
+    DateFilterSettings dateFilters;
+    bool analyze = false;                  // compute RiskScore, else 255
+    // Registered icon of a lower-case extension, or -1; empty when registered icons are not
+    // in use. Called from the workers, so it must only read.
+    std::function<std::int32_t(const std::string&)> findExtensionIcon;
+    int jobs = 0;                          // walker threads; 0 picks DefaultScanJobs()
+    // The local clock for the date filters; empty means the system clock.
+    std::function<TDateTime()> now;
+};
+
+struct ScanProgress {
+    std::int64_t entriesSeen = 0;
+    std::int64_t foldersRead = 0;
+    std::string currentFolder;
+};
+
+// Walker threads that suit this machine for warm and cold caches alike.
+[[nodiscard]] int DefaultScanJobs();
+
+// `folder` + "/" + `name`, never doubling the separator.
+[[nodiscard]] std::string JoinPath(std::string_view folder, std::string_view name);
+
+class FolderScan {
+public:
+    explicit FolderScan(ScanOptions options);
+    // Stops the walk and waits for the workers.
+    ~FolderScan();
+    FolderScan(const FolderScan&) = delete;
+    FolderScan& operator=(const FolderScan&) = delete;
+
+    // Opens the root and starts the workers. False when the root cannot be opened as a folder;
+    // rootError() then holds the errno.
+    [[nodiscard]] bool start();
+    [[nodiscard]] int rootError() const { return m_rootError; }
+    [[nodiscard]] const std::string& root() const { return m_root; }
+
+    // Ends the walk at the next entry of every folder being read. Files found before stay.
+    void stop();
+    [[nodiscard]] bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
+    // True once every worker has ended and everything found has been queued.
+    [[nodiscard]] bool isFinished() const;
+    void wait();
+
+    // The files found since the last call, in the order found. Waits up to `timeout` when
+    // none are queued yet and the walk goes on.
+    [[nodiscard]] std::vector<FileInfo> takeFound(std::chrono::milliseconds timeout);
+
+    // Folders that exist but could not be read (no permission, read errors).
+    [[nodiscard]] std::vector<std::string> unreadableFolders() const;
+    [[nodiscard]] std::int64_t unreadableCount() const;
+    [[nodiscard]] ScanProgress progress() const;
+
+private:
+    void worker();
+    void readFolder(const std::string& folder, std::vector<std::string>& subfolders,
+                    std::vector<FileInfo>& found);
+    void flushFound(std::vector<FileInfo>& found);
+    FileInfo makeRecord(const std::string& folder, std::string_view name,
+                        const EntryStatus& st, TDateTime created, TDateTime accessed,
+                        TDateTime modified) const;
+    void markUnreadable(const std::string& folder);
+
+    ScanOptions m_options;
+    std::string m_root;
+    int m_rootError = 0;
+    std::unordered_set<std::string> m_skippedMounts; // pseudo file systems below the root
+    std::vector<std::string> m_swapFiles;
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_workReady;
+    std::condition_variable m_foundReady;
+    std::vector<std::string> m_pending; // folders still to read, a stack: depth first
+    int m_busy = 0;
+    int m_running = 0;
+    std::vector<FileInfo> m_found;
+    std::vector<std::string> m_unreadable;
+    std::string m_currentFolder;
+    std::atomic<std::int64_t> m_entriesSeen{0};
+    std::atomic<std::int64_t> m_foldersRead{0};
+};

@@ -1,0 +1,62 @@
+#pragma once
+// One listed file, complete from the moment the scan lists it; nothing changes it afterwards.
+// Paths are UTF-8 as the file system returned them (bytes kept even when not valid UTF-8).
+
+#include "TDateTime.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum TypeClassIndex : std::uint8_t {
+    Video = 0,
+    Audio,
+    RasterImage,
+    VectorImage,
+    DiscImage,
+    Archive,
+    Document,
+    Executable,
+    WebPage,
+    Temporary,
+    SystemFile,
+    DataFile,
+    Configuration,
+    Model3D,
+    AdiAdt,
+    SourceCode,
+    Eta,
+    Unclassified,
+};
+inline constexpr int TypeClassCount = 18;
+
+// No registered icon; no registered icon and the file is an ".exe".
+inline constexpr std::int32_t NoIcon = -1;
+inline constexpr std::int32_t NoIconExe = -2;
+// RiskScore of a file listed without the deletion analysis.
+inline constexpr std::uint8_t NotAnalysed = 255;
+
+class FileInfo {
+public:
+    FileInfo(std::string fullPath, std::string fileName, std::int64_t fileSize,
+             std::uint8_t typeClass, std::int32_t iconIndex, std::uint8_t riskScore,
+             TDateTime creationDate, TDateTime lastAccessDate, TDateTime lastWriteDate);
+
+    std::string FullPath;
+    std::string FileName;
+    std::int64_t FileSize;
+    std::uint8_t TypeClass;
+    std::int32_t IconIndex;
+    std::uint8_t RiskScore;
+    TDateTime CreationDate;
+    TDateTime LastAccessDate;
+    TDateTime LastWriteDate;
+};
+
+// The name part of a path: everything after its last "/".
+[[nodiscard]] std::string_view FileNameOf(std::string_view path);
+// The extension of a name: from its last "." to the end, dot included; empty without a dot.
+[[nodiscard]] std::string_view ExtensionOf(std::string_view name);
+// ASCII lower case; other bytes unchanged.
+[[nodiscard]] std::string LowerAscii(std::string_view text);

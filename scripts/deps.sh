@@ -6,7 +6,7 @@ set -euo pipefail
 BRONTELIX_PACKAGES=(
   build-essential cmake ninja-build git pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  util-linux
+  util-linux tzdata
 )
 
 brontelix_install_deps() {

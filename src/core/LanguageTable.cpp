@@ -451,11 +451,11 @@ constexpr const char* kTable[] = {
     "Zapisuj pełną ścieżkę",
     // 64 RowAllSizesInMiB
     "All sizes displayed in MiB",
-    "Все размеры в МиБ",
-    "Alle Größen in MiB angeben",
-    "Усі розміри в МіБ",
-    "Усе памеры ў МіБ",
-    "Podawaj wszystkie rozmiary w MiB",
+    "Выводить все размеры в МиБ",
+    "Alle Größen in MiB ausgeben",
+    "Виводити всі розміри в МіБ",
+    "Выводзіць усе памеры ў МіБ",
+    "Zapisuj wszystkie rozmiary w MiB",
     // 65 RowTextFileFilter: the part after "|" is the file dialog's pattern.
     "Text file (*.txt)|*.txt",
     "Текстовый файл (*.txt)|*.txt",
@@ -634,7 +634,7 @@ constexpr const char* kTable[] = {
     "Green - safe",
     "Удаление:\nКрасный - недопустимо\nОранжевый - крайне не рекомендуется\n"
     "Синий - не рекомендуется\nЗелёный - безопасно",
-    "Löschen:\nRot - nicht zulässig\nOrange - dringend abzuraten\nBlau - nicht empfohlen\n"
+    "Löschen:\nRot - nicht zulässig\nOrange - dringend abgeraten\nBlau - nicht empfohlen\n"
     "Grün - unbedenklich",
     "Видалення:\nЧервоний - неприпустимо\nПомаранчевий - вкрай не рекомендується\n"
     "Синій - не рекомендується\nЗелений - безпечно",
@@ -737,7 +737,7 @@ constexpr const char* kTable[] = {
     "Continue?",
     "Эта функция корректно работает в Windows 7 и более поздних версиях. "
     "Требуются права администратора. Продолжить?",
-    "Diese Funktion arbeitet erst ab Windows 7 korrekt. Administratorrechte sind erforderlich. "
+    "Diese Funktion setzt Windows 7 oder neuer voraus. Administratorrechte sind erforderlich. "
     "Fortfahren?",
     "Ця функція коректно працює у Windows 7 і новіших версіях. "
     "Потрібні права адміністратора. Продовжити?",

@@ -59,6 +59,20 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
+std::vector<std::string> MountsBelowRoot(const std::string& root, const std::string& realRoot,
+                                         const std::vector<std::string>& mountPoints) {
+    std::vector<std::string> below;
+    for (const std::string& mp : mountPoints) {
+        if (realRoot == "/" && mp.size() > 1 && mp[0] == '/') {
+            below.push_back(JoinPath(root, mp.substr(1)));
+        } else if (mp.size() > realRoot.size() && mp.starts_with(realRoot) &&
+                   mp[realRoot.size()] == '/') {
+            below.push_back(JoinPath(root, mp.substr(realRoot.size() + 1)));
+        }
+    }
+    return below;
+}
+
 FolderScan::FolderScan(ScanOptions options)
     : m_options(std::move(options)), m_root(NormalizedRoot(m_options.root)) {
     if (!m_options.now) {
@@ -82,14 +96,8 @@ bool FolderScan::start() {
     // Pseudo file systems mounted below the root, as paths of this walk.
     char real[PATH_MAX];
     if (m_options.searchInSubfolders && realpath(m_root.c_str(), real) != nullptr) {
-        const std::string realRoot = real;
-        for (const std::string& mp : PseudoMountPoints()) {
-            if (realRoot == "/" && mp != "/") {
-                m_skippedMounts.insert(JoinPath(m_root, mp.substr(1)));
-            } else if (mp.size() > realRoot.size() && mp.starts_with(realRoot) &&
-                       mp[realRoot.size()] == '/') {
-                m_skippedMounts.insert(JoinPath(m_root, mp.substr(realRoot.size() + 1)));
-            }
+        for (std::string& path : MountsBelowRoot(m_root, real, PseudoMountPoints())) {
+            m_skippedMounts.insert(std::move(path));
         }
     }
     if (m_options.analyze) {

@@ -49,6 +49,12 @@ struct ScanProgress {
 // `folder` + "/" + `name`, never doubling the separator.
 [[nodiscard]] std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The mount points below the folder `realRoot` (the resolved form of `root`), as paths that a
+// walk from `root` meets.
+[[nodiscard]] std::vector<std::string> MountsBelowRoot(const std::string& root,
+                                                       const std::string& realRoot,
+                                                       const std::vector<std::string>& mountPoints);
+
 class FolderScan {
 public:
     explicit FolderScan(ScanOptions options);

@@ -1,0 +1,141 @@
+#include "LanguageTable.h"
+#include "TextFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+Locale English() { return Locale{}; }
+Locale Comma() {
+    Locale l;
+    l.decimalSeparator = ",";
+    l.thousandsSeparator = ".";
+    l.shortDateFormat = "dd.MM.yyyy";
+    l.longTimeFormat = "HH:mm:ss";
+    return l;
+}
+constexpr std::int64_t MiB = 1048576;
+constexpr std::int64_t GiB = 1073741824;
+} // namespace
+
+TEST(TextFormat, fixedTwoDecimalsRoundsToEightDigitsThenHalfAwayFromZero) {
+    struct Case {
+        double value;
+        const char* english;
+        const char* comma;
+    } cases[] = {
+        {0.0, "0.00", "0,00"},
+        {1177.3756885528564, "1177.38", "1177,38"},
+        {1.125, "1.13", "1,13"},          // an exact half goes up
+        {1.005, "1.01", "1,01"},          // 8 digits first: 1.0050000, then the half goes up
+        {0.004, "0.00", "0,00"},
+        {0.005, "0.01", "0,01"},
+        {1023.999, "1024.00", "1024,00"},
+        {1234567.891, "1234567.90", "1234567,90"}, // beyond 8 digits the decimals fill with 0
+        {99999999.0, "99999999.00", "99999999,00"},
+        {99999999.5, "1.0000000E+08", "1,0000000E+08"}, // rounds up into the exponent form
+        {123456789.0, "1.2345679E+08", "1,2345679E+08"},
+        {-2.5, "-2.50", "-2,50"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatFixed2(c.value, English()), c.english) << c.value;
+        EXPECT_EQ(FormatFixed2(c.value, Comma()), c.comma) << c.value;
+    }
+}
+
+TEST(TextFormat, statusBarTexts) {
+    EXPECT_EQ(StatusCountText(12, LangEnglish), "Files: 12");
+    EXPECT_EQ(StatusTotalText(1234567890, LangEnglish, English()),
+              "Total size: 1177.38 MiB (1,234,567,890 B)");
+    EXPECT_EQ(StatusTotalText(MiB + 1, LangEnglish, English()),
+              "Total size: 1.00 MiB (1,048,577 B)");
+    EXPECT_EQ(StatusTotalText(1234567890, LangEnglish, Comma()),
+              "Total size: 1177,38 MiB (1.234.567.890 B)");
+    EXPECT_EQ(StatusTotalText(0, LangEnglish, English()), "Total size: 0.00 MiB (0 B)");
+    EXPECT_EQ(StatusStartTotalText(LangEnglish), "Total size: 0 MiB (0 B)");
+    EXPECT_EQ(FormatGrouped(-1234, English()), "-1,234");
+    EXPECT_EQ(FormatGrouped(INT64_MIN, English()), "-9,223,372,036,854,775,808");
+}
+
+TEST(TextFormat, listSizeIsAlwaysMiB) {
+    EXPECT_EQ(ListSizeText(MiB, LangEnglish, English()), "1.00 MiB");
+    EXPECT_EQ(ListSizeText(5 * GiB, LangEnglish, English()), "5120.00 MiB");
+    EXPECT_EQ(ListSizeText(1536, LangEnglish, English()), "0.00 MiB");
+}
+
+TEST(TextFormat, sizeToTextPicksTheUnitOnWholeNumbers) {
+    struct Case {
+        bool mib;
+        bool tab;
+        std::int64_t bytes;
+        const char* english;
+    } cases[] = {
+        {false, false, 0, "0.00 B"},
+        {false, false, 1023, "1023.00 B"},
+        {false, false, 1024, "1.00 KiB"},
+        {false, false, 1152, "1.13 KiB"},
+        {false, false, 1536, "1.50 KiB"},
+        {false, false, MiB - 1, "1024.00 KiB"},
+        {false, false, 5 * GiB, "5.00 GiB"},
+        {false, true, 1536 * MiB, "1.50 GiB\t"},
+        {false, false, 1536 * GiB, "1.50 TiB"},
+        {false, false, 2048 * GiB * 1024, "2048.00 TiB"}, // TiB is the largest unit
+        {true, false, 524288, "0.50 MiB"},
+        {true, false, 0, "0.00 MiB"},
+        {true, true, 3 * GiB, "3072.00 MiB\t"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SizeToText(c.mib, c.tab, c.bytes, LangEnglish, English()), c.english) << c.bytes;
+    }
+    EXPECT_EQ(SizeToText(false, false, 1536, LangEnglish, Comma()), "1,50 KiB");
+}
+
+TEST(TextFormat, balloonText) {
+    EXPECT_EQ(BalloonText(12, 1610612736, LangEnglish, English()),
+              "Found 12 files\nTotal size: 1.50 GiB");
+    EXPECT_EQ(BalloonText(1, 1023, LangEnglish, English()), "Found 1 files\nTotal size: 1023.00 B");
+    EXPECT_EQ(BalloonText(1, 1024, LangEnglish, English()), "Found 1 files\nTotal size: 1.00 KiB");
+    EXPECT_EQ(BalloonText(2, 1536 * GiB, LangEnglish, English()),
+              "Found 2 files\nTotal size: 1.50 TiB");
+}
+
+TEST(TextFormat, dateAndDateTimeTexts) {
+    const TDateTime midnight = EncodeDate(2026, 3, 7);
+    const TDateTime afternoon = EncodeDateTime({2026, 3, 7, 14, 5, 9, 0});
+    Locale us;
+    us.shortDateFormat = "M/d/yyyy";
+    us.longTimeFormat = "h:mm:ss AP t";
+    EXPECT_EQ(DateText(afternoon, us), "3/7/2026");
+    EXPECT_EQ(DateTimeText(afternoon, us), "3/7/2026 2:05:09 PM");
+    EXPECT_EQ(DateTimeText(midnight, us), "3/7/2026");
+    EXPECT_EQ(DateTimeText(afternoon, Comma()), "07.03.2026 14:05:09");
+    EXPECT_EQ(FormatDateTimePattern(afternoon, "yyyy-MM-dd'T'HH:mm:ss"), "2026-03-07T14:05:09");
+    EXPECT_EQ(FormatDateTimePattern(afternoon, "d 'de' MM yy"), "7 de 03 26");
+    EXPECT_EQ(FormatDateTimePattern(EncodeDateTime({2026, 1, 1, 0, 30, 0, 0}), "h:mm ap"),
+              "12:30 am");
+}
+
+TEST(TextFormat, minimumSizeText) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> english;
+        std::optional<std::int64_t> comma;
+    } cases[] = {
+        {"100", 100 * MiB, 100 * MiB},
+        {"0", 0, 0},
+        {"-1", -MiB, -MiB},
+        {"0.5", 524288, 524288}, // "." is taken under a comma locale too
+        {"0,5", std::nullopt, 524288},
+        {" 250 ", 250 * MiB, 250 * MiB},
+        {"1e3", 1000 * MiB, 1000 * MiB},
+        {"0.0000001", 0, 0}, // truncated toward zero
+        {"", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"12abc", std::nullopt, std::nullopt},
+        {"1e", std::nullopt, std::nullopt},
+        {"99999999999999", INT64_MAX, INT64_MAX}, // beyond the 64-bit range saturates
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MinSizeBytesFromText(c.text, English()), c.english) << c.text;
+        EXPECT_EQ(MinSizeBytesFromText(c.text, Comma()), c.comma) << c.text;
+    }
+}

@@ -1,0 +1,53 @@
+#include "DeletionRisk.h"
+
+#include <gtest/gtest.h>
+
+TEST(DeletionRisk, windowsAndLinuxExamples) {
+    const FileAttributes none;
+    FileAttributes system;
+    system.system = true;
+    const std::vector<std::string> swaps = {"/swapfile"};
+    struct Case {
+        const char* path;
+        FileAttributes attributes;
+        int expected;
+    } cases[] = {
+        {"C:\\pagefile.sys", system, 10},
+        {"C:\\hiberfil.sys", system, 10},
+        {"C:\\pagefile.sys", none, 5},
+        {"C:\\PAGEFILE.SYS", system, 9},
+        {"D:\\Movies\\film.mkv", system, 9},
+        {"D:\\Movies\\film.mkv", FileAttributes::AllSet(), 9}, // unreadable attributes
+        {"D:\\Movies\\noext", none, 0},
+        {"C:\\Windows\\Fonts\\arial.ttf", none, 8},
+        {"D:\\Backup\\Windows\\Fonts\\arial.ttf", none, 8},
+        {"C:\\Windows\\System32\\drivers\\x.sys", none, 10},
+        {"C:\\Windows\\System32\\kernel32.dll", none, 8},
+        {"C:\\Windows\\Installer\\patch.msp", none, 9},
+        {"C:\\Windows\\Temp\\big.tmp", none, 4},
+        {"C:\\Program Files (x86)\\App\\app.dll", none, 6},
+        {"C:\\Program Files\\App\\data.db", none, 4},
+        {"D:\\Movies\\film.mkv", none, 0},
+        {"C:\\WINDOWS\\System32\\x.dll", none, 3},
+        {"D:\\Windows.old\\x.ini", none, 4},
+        {"/swapfile", none, 10},
+        {"/home/u/swapfile", none, 0},
+        {"/usr/lib/x86_64-linux-gnu/libLLVM.so.1", none, 7},
+        {"/boot/initrd.img", none, 8},
+        {"/usr/lib/modules/6.1/kernel.ko", none, 8},
+        {"/home/u/.local/share/fonts/big.ttf", none, 8},
+        {"/etc/app.conf", none, 4},
+        {"/var/cache/apt/archives/x.deb", none, 0},
+        {"/home/u/Videos/film.mkv", none, 0},
+        {"/home/u/Videos/film.mkv", system, 9},
+        {"/opt/app/lib.so", none, 5},
+        {"/usr/local/lib/x.so", none, 9},   // /usr 4, /usr/local 3, .so 2
+        {"/usr/libexec/tool", none, 4},     // /usr/libexec is not /usr/lib
+        {"/var/lib/flatpak/app/x.db", none, 8}, // 4 + 3 + 1
+        {"/usrdata/x.iso", none, 0},        // not under /usr
+        {"/usr/lib/big.sys", none, 10},     // 5 + 4 + 1
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeletionRiskScoreOf(c.path, c.attributes, swaps), c.expected) << c.path;
+    }
+}

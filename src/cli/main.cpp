@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
 
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
+    sa.sa_flags = SA_RESTART; // a write to a slow pipe goes on; the loop sees the flag after it
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
 

@@ -72,3 +72,24 @@ TEST(FileInfo, exeWithoutRegisteredIconGetsMinusTwo) {
     EXPECT_EQ(FileNameOf("/x/y/z.iso"), "z.iso");
     EXPECT_EQ(FileNameOf("z.iso"), "z.iso");
 }
+
+// The fast path must agree with the plain search of the lists for every ending that occurs.
+TEST(TypeClassOf, agreesWithThePlainListSearchForEveryEntry) {
+    for (std::string_view list : TypeExtensions) {
+        std::size_t start = 0;
+        while (start < list.size()) {
+            const std::size_t end = list.find(' ', start);
+            const std::string entry(list.substr(start, end - start));
+            const std::string ending = entry.substr(entry.find_last_of('.'));
+            std::uint8_t plain = Unclassified;
+            for (std::size_t i = 0; i < TypeExtensions.size(); ++i) {
+                if (ExtensionInList(ending, TypeExtensions[i])) {
+                    plain = static_cast<std::uint8_t>(i);
+                    break;
+                }
+            }
+            EXPECT_EQ(TypeClassOf(ending), plain) << ending;
+            start = end + 1;
+        }
+    }
+}

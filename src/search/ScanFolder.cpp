@@ -96,7 +96,8 @@ bool FolderScan::start() {
     // Pseudo file systems mounted below the root, as paths of this walk.
     char real[PATH_MAX];
     if (m_options.searchInSubfolders && realpath(m_root.c_str(), real) != nullptr) {
-        for (std::string& path : MountsBelowRoot(m_root, real, PseudoMountPoints())) {
+        const auto mounts = m_options.pseudoMountPoints ? m_options.pseudoMountPoints() : PseudoMountPoints();
+        for (std::string& path : MountsBelowRoot(m_root, real, mounts)) {
             m_skippedMounts.insert(std::move(path));
         }
     }

@@ -35,6 +35,9 @@ struct ScanOptions {
     int jobs = 0;                          // walker threads; 0 picks DefaultScanJobs()
     // The local clock for the date filters; empty means the system clock.
     std::function<TDateTime()> now;
+    // Mount points of pseudo file systems, never entered below the root; empty means this
+    // process's mount table.
+    std::function<std::vector<std::string>()> pseudoMountPoints;
 };
 
 struct ScanProgress {

@@ -200,16 +200,16 @@ TEST(ScanFolder, mountsBelowTheRootAsTheWalkMeetsThem) {
     EXPECT_EQ(MountsBelowRoot("/sys/", "/sys", mounts), (std::vector<std::string>{"/sys/fs/cgroup"}));
 }
 
-TEST(ScanFolder, procIsNotEnteredFromTheRoot) {
-    // /proc/kcore is as large as the address space: a walk of "/" that entered /proc would list
-    // it at a threshold no disk file reaches.
-    ScanOptions o;
-    o.root = "/";
-    o.minSizeBytes = 1LL << 40;
-    FolderScan scan(o);
-    ASSERT_TRUE(scan.start());
-    scan.wait();
-    for (const FileInfo& f : scan.takeFound(std::chrono::milliseconds(0))) {
-        ADD_FAILURE() << f.FullPath;
-    }
+TEST_F(ScanTree, pseudoFileSystemsBelowTheRootAreNotEntered) {
+    // As if sub/deeper were /proc: the walk must not enter it, whatever lies inside.
+    ScanOptions o = options(MiB);
+    o.pseudoMountPoints = [this] {
+        return std::vector<std::string>{fs::canonical(root / "sub" / "deeper").string()};
+    };
+    const auto listed = paths(run(o));
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "/sub/deeper/sparse.img"), 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "/sub/hardlink.bin"), 1);
+    // The root itself is searched even when it is one.
+    o.root = (root / "sub" / "deeper").string();
+    EXPECT_EQ(run(o).size(), 1u);
 }

@@ -1,6 +1,9 @@
 // brontelix-cli: the search engine without a window, for scripts and for measuring.
 
 #include "CliOptions.h"
+#include "ExportWriters.h"
+#include "SortList.h"
+#include "Website.h"
 #include "EnvironmentLocale.h"
 #include "LanguageTable.h"
 #include "ScanFolder.h"
@@ -67,6 +70,40 @@ void ShowProgress(const FolderScan& scan, const Totals& totals, int lang, const 
     std::fflush(stderr);
 }
 
+bool ExportList(const CliOptions& o, std::vector<FileInfo> files, const Totals& totals, int lang,
+                const Locale& locale) {
+    if (!o.sortKey.empty()) {
+        const int key = o.sortKey == "size"       ? SortBySize
+                        : o.sortKey == "created"  ? SortByCreationDate
+                        : o.sortKey == "accessed" ? SortByLastAccessDate
+                        : o.sortKey == "modified" ? SortByLastWriteDate
+                                                  : SortByType;
+        // The command line has no registered icons, so type sorts by class.
+        (void)SortList(files, key + (o.ascending ? SortAscending : 0), false);
+    }
+    ExportInput in;
+    in.files = &files;
+    in.searchRoot = o.folder;
+    in.foundTotalSize = totals.FoundTotalSize;
+    in.showFullPath = !o.nameOnly;
+    in.sizeInMiB = o.mib;
+    in.lang = lang;
+    in.locale = locale;
+    in.today = NowLocal();
+    in.websiteAddress = DefaultWebsiteAddress;
+    in.websiteUrl = DefaultWebsiteUrl;
+    std::string format = o.format;
+    if (format.empty()) {
+        const std::string ext = LowerAscii(ExtensionOf(FileNameOf(o.exportFile)));
+        format = ext == ".htm" || ext == ".html" ? "htm" : "txt";
+    }
+    const bool utf8 = o.encoding == "utf8";
+    if (format == "htm") {
+        return utf8 ? ExportHtmUtf8(o.exportFile, in) : ExportHtmUtf16(o.exportFile, in);
+    }
+    return utf8 ? ExportTxtUtf8(o.exportFile, in) : ExportTxtUtf16(o.exportFile, in);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +156,7 @@ int main(int argc, char** argv) {
 
     const bool progress = !o.quiet && isatty(STDERR_FILENO);
     Totals totals;
+    std::vector<FileInfo> found; // kept only for an export
     std::string out;
     auto lastProgress = std::chrono::steady_clock::now();
     for (;;) {
@@ -131,6 +169,9 @@ int main(int argc, char** argv) {
             ++totals.FoundCount;
             totals.FoundTotalSize += f.FileSize;
             PrintFile(f, o.print, out);
+        }
+        if (!o.exportFile.empty()) {
+            std::move(batch.begin(), batch.end(), std::back_inserter(found));
         }
         if (!out.empty()) {
             std::fwrite(out.data(), 1, out.size(), stdout);
@@ -160,5 +201,12 @@ int main(int argc, char** argv) {
         }
         std::fputs(summary.c_str(), stderr);
     }
-    return g_interrupted ? 130 : 0;
+    if (g_interrupted) {
+        return 130;
+    }
+    if (!o.exportFile.empty() && !ExportList(o, std::move(found), totals, lang, locale)) {
+        std::fprintf(stderr, "%s\n", std::string(LanguageText(RowFileNotCreated, lang)).c_str());
+        return 1;
+    }
+    return 0;
 }

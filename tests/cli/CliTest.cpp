@@ -1,5 +1,8 @@
 // brontelix-cli as other tools call it: output against find's, exit codes, messages.
 
+#include "LanguageTable.h"
+#include "TextEncoding.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -63,6 +66,8 @@ std::vector<std::string> SplitNul(const std::string& s) {
 }
 
 const std::string kCli = BRONTELIX_CLI;
+
+std::string_view LanguageRussianTitle() { return LanguageText(RowExportTextTitle, LangRussian); }
 
 class CliTree : public ::testing::Test {
 protected:
@@ -224,4 +229,42 @@ TEST(Cli, interruptStopsAndSummarisesWhatWasFound) {
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_NE(errText.find("Files: "), std::string::npos);
     EXPECT_NE(errText.find("Total size: 0.00 MiB (0 B)"), std::string::npos) << errText;
+}
+
+TEST_F(CliTree, exportsInEveryFormatAndLanguage) {
+    const fs::path out = root.parent_path() / ("brontelix-cli-export-" + std::to_string(getpid()));
+    fs::create_directories(out);
+    struct Case {
+        std::string args;
+        std::string file;
+        std::string start;
+        std::string contains;
+    } cases[] = {
+        {"--export " + Quote(out / "a.htm"), "a.htm", "\xEF\xBB\xBF<HTML>", "charset = utf8\""},
+        {"--export " + Quote(out / "b") + " --format htm --encoding utf16le", "b.htm",
+         "\xFF\xFE" + Utf16LeBytes(u"<H"), Utf16LeBytes(u"charset = utf16\"")},
+        {"--export " + Quote(out / "c.csv"), "c.csv.txt", "\xEF\xBB\xBFList of files found by Brontelix\r\n",
+         "\t" + root.string() + "/open/big.bin\r\n"},
+        {"--export " + Quote(out / "d.txt") + " --encoding utf16le --name-only --mib", "d.txt",
+         "\xFF\xFE", Utf16LeBytes(u"1.00 MiB\tbig.bin\r\n")},
+        {"--export " + Quote(out / "e.txt") + " --lang ru", "e.txt", "\xEF\xBB\xBF",
+         std::string(LanguageRussianTitle())},
+    };
+    for (const Case& c : cases) {
+        const Result r = Shell(kCli + " -q -s 0.5 " + c.args + " " + Quote(root / "open"));
+        EXPECT_EQ(r.exitCode, 0) << c.args << r.err;
+        const std::string text = Slurp(out / c.file);
+        EXPECT_TRUE(text.starts_with(c.start)) << c.file;
+        EXPECT_NE(text.find(c.contains), std::string::npos) << c.file;
+    }
+    const Result sorted = Shell(kCli + " -q -s 0 --sort size --ascending --export " +
+                                Quote(out / "s.txt") + " " + Quote(root));
+    const std::string s = Slurp(out / "s.txt");
+    EXPECT_LT(s.find("/one-less\r\n"), s.find("/exact\r\n"));
+    EXPECT_LT(s.find("/exact\r\n"), s.find("/open/big.bin\r\n"));
+
+    const Result failed = Shell(kCli + " -q --lang de --export /proc/x.txt " + Quote(root));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("Datei"), std::string::npos) << failed.err;
+    fs::remove_all(out);
 }

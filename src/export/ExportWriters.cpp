@@ -1,0 +1,215 @@
+#include "ExportWriters.h"
+
+#include "LanguageTable.h"
+#include "OpenExportFile.h"
+#include "TextEncoding.h"
+#include "TextFormat.h"
+
+#include <array>
+#include <memory>
+
+namespace {
+
+enum class Encoding { Utf8, Utf16 };
+
+// Writes pieces of UTF-8 text in the file's encoding.
+class PieceWriter {
+public:
+    PieceWriter(ExportFile& file, Encoding encoding) : m_file(file), m_encoding(encoding) {
+        m_file.write(encoding == Encoding::Utf8 ? std::string_view("\xEF\xBB\xBF")
+                                                : std::string_view("\xFF\xFE"));
+    }
+    void operator()(std::string_view text) {
+        if (m_encoding == Encoding::Utf8) {
+            m_file.write(text);
+        } else {
+            m_file.write(Utf16LeBytes(DecodeUtf8ToUtf16(text)));
+        }
+    }
+
+private:
+    ExportFile& m_file;
+    Encoding m_encoding;
+};
+
+const std::string kEquals = std::string(75, '=') + "\r\n";
+const std::string kDashes = std::string(75, '-') + "\r\n";
+
+std::string_view Row(const ExportInput& in, int row) { return LanguageText(row, in.lang); }
+
+std::string_view ShownPath(const ExportInput& in, const FileInfo& f) {
+    return in.showFullPath ? std::string_view(f.FullPath) : FileNameOf(f.FullPath);
+}
+
+bool WriteText(const std::string& path, const ExportInput& in, Encoding encoding) {
+    auto file = OpenExportFile(path, ".txt");
+    if (!file) {
+        return false;
+    }
+    PieceWriter put(*file, encoding);
+    put(Row(in, RowExportTextTitle));
+    put(kEquals);
+    put(Row(in, RowDateOfSearch));
+    put(" " + DateText(in.today, in.locale) + "\r\n");
+    put(Row(in, RowPathForSearch));
+    put(" " + in.searchRoot + "\r\n");
+    put(kEquals);
+    for (const FileInfo& f : *in.files) {
+        put(SizeToText(in.sizeInMiB, true, f.FileSize, in.lang, in.locale));
+        put(ShownPath(in, f));
+        put("\r\n");
+    }
+    put(encoding == Encoding::Utf8 ? kDashes : kEquals);
+    put(Row(in, RowTotalFileSize));
+    put(SizeToText(in.sizeInMiB, false, in.foundTotalSize, in.lang, in.locale) + "\r\n");
+    put(kEquals);
+    put(in.websiteAddress + " - ");
+    put(Row(in, RowWebsiteBlurb));
+    return file->commit();
+}
+
+std::string StylePiece() {
+    struct Rule {
+        const char* selector;
+        std::vector<const char*> declarations;
+    };
+    static const Rule kRules[] = {
+        {"body", {"background-color: white;", "font-family: Verdana, Arial;", "color: #1863B1;", "margin: 5px;"}},
+        {"h1", {"font-size: 26;", "margin: 0px;", "margin-bottom: 16px;"}},
+        {"h2", {"font-size: 20;", "margin: 0px;"}},
+        {"table.begin_table", {"border: 0px;", "border-collapse: collapse;"}},
+        {"td.begin_td", {"border: 0px;", "font-size: 20;", "font-weight: bold;"}},
+        {"table.basic_table",
+         {"margin-top: 16px;", "font-size: 14;", "border-collapse: collapse;",
+          "border-left: 1px dotted black;", "border-right: 1px dotted black;"}},
+        {"td", {"height: 25px;", "border-bottom: 1px dotted black;", "padding-right: 10px;"}},
+        {"tr.tr_header",
+         {"background-color: #BADCFD;", "height: 35px;", "font-size: 17;", "font-weight: bold;"}},
+        {"tr.tr1", {"background-color: #FFFFFF;"}},
+        {"tr.tr2", {"background-color: #EAF5FF;"}},
+        {"td.name", {"width: 800px;", "border-top: 1px dotted black;"}},
+        {"td.size", {"width: 120px;", "border-top: 1px dotted black;"}},
+        {"td.create", {"width: 180px;", "border-top: 1px dotted black;"}},
+        {"hr",
+         {"background-color: #1863B1;", "height: 1px;", "border: none;", "margin: 0px;",
+          "margin-bottom: 10px;"}},
+        {"div", {"font-size: 11;"}},
+        {"a", {"color: #ff6666;"}},
+    };
+    std::string s = "</title>\r\n\t<style type=\"text/css\">\r\n";
+    for (const Rule& r : kRules) {
+        s += std::string("\t\t") + r.selector + "{\r\n";
+        for (const char* d : r.declarations) {
+            s += std::string("\t\t\t") + d + "\r\n";
+        }
+        s += "\t\t}\r\n";
+    }
+    s += "\t</style>\r\n</HEAD>\r\n\r\n<BODY>\r\n\r\n<H1>";
+    return s;
+}
+
+// The fixed pieces of the page, in the order the page uses them.
+const std::array<std::string, 18>& HtmlPieces() {
+    static const std::array<std::string, 18> kPieces = {
+        "<HTML>\r\n\r\n<HEAD>\r\n<meta http-equiv = \"Content-Type\" content = \"text/html; charset = ",
+        "\"/>\r\n\t<title>",
+        StylePiece(),
+        "</H1>\r\n\r\n<table class = \"begin_table\" cellpadding=\"0\" cellspacing=\"0\">\r\n\t<tr>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: 20px;\">",
+        "</td>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: 0px;\">",
+        "</td>\r\n\t</tr>\r\n\t<tr>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: 20px;\">",
+        "</td>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: 0px;\">",
+        "</td>\r\n\t</tr>\r\n</table>\r\n\r\n<table class = \"basic_table\" cellpadding=\"0\" cellspacing=\"0\">\r\n\t<tr class = \"tr_header\">\r\n\t\t<td class = \"name\" style = \"padding-right: 10px;\">",
+        "</td>\r\n\t\t<td class = \"size\">",
+        "</td>\r\n\t\t<td class = \"create\">",
+        "</td>\r\n\t</tr>\r\n\t<tr class = \"tr1\">\r\n\t\t<td>",
+        "</td>\r\n\t</tr>\r\n\t<tr class = \"tr2\">\r\n\t\t<td>",
+        "</td>\r\n\t\t<td>",
+        "</td>\r\n\t</tr>\r\n</table>\r\n\r\n<H2 style = \"margin-top: 16px; margin-bottom: 16px;\">",
+        "</H2>\r\n<hr>\r\n<div><a href = \"",
+        "\" target = \"_blank\">",
+        "</a> - ",
+        "</div>\r\n\r\n</BODY>\r\n\r\n</HTML>",
+    };
+    return kPieces;
+}
+
+bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding) {
+    auto file = OpenExportFile(path, ".htm");
+    if (!file) {
+        return false;
+    }
+    const auto& piece = HtmlPieces();
+    PieceWriter put(*file, encoding);
+    // Every text that is not a fixed piece is escaped: names and paths come from the disk.
+    auto text = [&](std::string_view t) { put(EscapeHtml(t)); };
+    put(piece[0]);
+    put(encoding == Encoding::Utf8 ? "utf8" : "utf16");
+    put(piece[1]);
+    text(Row(in, RowExportHtmlTitle));
+    put(piece[2]);
+    text(Row(in, RowExportHtmlTitle));
+    put(piece[3]);
+    text(Row(in, RowDateOfSearch));
+    put(piece[4]);
+    text(DateText(in.today, in.locale));
+    put(piece[5]);
+    text(Row(in, RowPathForSearch));
+    put(piece[6]);
+    text(in.searchRoot);
+    put(piece[7]);
+    text(Row(in, in.showFullPath ? RowColumnFullPath : RowColumnFilename));
+    put(piece[8]);
+    text(Row(in, RowColumnSize));
+    put(piece[9]);
+    text(Row(in, RowColumnCreationDate));
+    std::size_t n = 0;
+    for (const FileInfo& f : *in.files) {
+        put(piece[n++ % 2 == 0 ? 10 : 11]);
+        text(ShownPath(in, f));
+        put(piece[12]);
+        text(SizeToText(in.sizeInMiB, false, f.FileSize, in.lang, in.locale));
+        put(piece[12]);
+        text(DateTimeText(f.CreationDate, in.locale));
+    }
+    put(piece[13]);
+    text(std::string(Row(in, RowTotalFileSize)) +
+         SizeToText(in.sizeInMiB, true, in.foundTotalSize, in.lang, in.locale));
+    put(piece[14]);
+    text(in.websiteUrl);
+    put(piece[15]);
+    text(Row(in, RowProductWebsite));
+    put(piece[16]);
+    text(Row(in, RowWebsiteBlurb));
+    put(piece[17]);
+    return file->commit();
+}
+
+} // namespace
+
+std::string EscapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool ExportTxtUtf8(const std::string& path, const ExportInput& in) {
+    return WriteText(path, in, Encoding::Utf8);
+}
+bool ExportTxtUtf16(const std::string& path, const ExportInput& in) {
+    return WriteText(path, in, Encoding::Utf16);
+}
+bool ExportHtmUtf8(const std::string& path, const ExportInput& in) {
+    return WriteHtml(path, in, Encoding::Utf8);
+}
+bool ExportHtmUtf16(const std::string& path, const ExportInput& in) {
+    return WriteHtml(path, in, Encoding::Utf16);
+}

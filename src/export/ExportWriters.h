@@ -1,0 +1,34 @@
+#pragma once
+// The text and HTML export files, in UTF-8 or UTF-16LE, each with its byte-order mark.
+
+#include "Locale.h"
+#include "TDateTime.h"
+#include "UnitFileInfo.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ExportInput {
+    const std::vector<FileInfo>* files = nullptr; // in the order shown
+    std::string searchRoot;
+    std::int64_t foundTotalSize = 0;
+    bool showFullPath = true; // else the file name only
+    bool sizeInMiB = false;   // else each size in the unit that fits it
+    int lang = 0;
+    Locale locale;
+    TDateTime today = 0;      // "Date of search" shows the day of the export
+    std::string websiteAddress;
+    std::string websiteUrl;
+};
+
+// Each writes the whole file to `path` (with ".txt" or ".htm" appended by the extension rule)
+// and returns true; false when the file could not be created or written, in which case any
+// file that was at the target is left as it was. The caller reports the failure.
+[[nodiscard]] bool ExportTxtUtf8(const std::string& path, const ExportInput& in);
+[[nodiscard]] bool ExportTxtUtf16(const std::string& path, const ExportInput& in);
+[[nodiscard]] bool ExportHtmUtf8(const std::string& path, const ExportInput& in);
+[[nodiscard]] bool ExportHtmUtf16(const std::string& path, const ExportInput& in);
+
+// "&", "<", ">" and '"' as character references, so that names cannot become markup.
+[[nodiscard]] std::string EscapeHtml(std::string_view text);

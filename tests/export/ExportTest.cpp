@@ -1,0 +1,218 @@
+#include "ExportWriters.h"
+#include "LanguageTable.h"
+#include "OpenExportFile.h"
+#include "TextEncoding.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t MiB = 1048576;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<FileInfo> ThreeFiles() {
+    return {
+        FileInfo("/data/a&b.iso", "a&b.iso", 1536, DiscImage, NoIcon, NotAnalysed,
+                 EncodeDateTime({2026, 3, 7, 14, 5, 9, 0}), 0, 0),
+        FileInfo("/data/\xF0\x9D\x84\x9E music.mkv", "\xF0\x9D\x84\x9E music.mkv", 5LL << 30, Video,
+                 NoIcon, NotAnalysed, EncodeDateTime({2025, 11, 30, 9, 0, 0, 0}), 0, 0),
+        FileInfo("/data/midnight.bin", "midnight.bin", MiB - 1, Unclassified, NoIcon, NotAnalysed,
+                 EncodeDate(2026, 1, 1), 0, 0),
+    };
+}
+
+ExportInput Input(const std::vector<FileInfo>& files, bool fullPath, bool mib) {
+    ExportInput in;
+    in.files = &files;
+    in.searchRoot = "/data";
+    for (const FileInfo& f : files) {
+        in.foundTotalSize += f.FileSize;
+    }
+    in.showFullPath = fullPath;
+    in.sizeInMiB = mib;
+    in.lang = LangEnglish;
+    in.locale.shortDateFormat = "M/d/yyyy";
+    in.locale.longTimeFormat = "h:mm:ss AP";
+    in.today = EncodeDate(2026, 12, 15);
+    in.websiteAddress = "www.brontelix.org";
+    in.websiteUrl = "https://www.brontelix.org";
+    return in;
+}
+
+using Writer = bool (*)(const std::string&, const ExportInput&);
+
+struct Format {
+    const char* name;
+    Writer write;
+    const char* extension;
+};
+const Format kFormats[] = {
+    {"txt-utf8", ExportTxtUtf8, ".txt"},
+    {"txt-utf16", ExportTxtUtf16, ".txt"},
+    {"htm-utf8", ExportHtmUtf8, ".htm"},
+    {"htm-utf16", ExportHtmUtf16, ".htm"},
+};
+
+class ExportFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("brontelix-export-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+} // namespace
+
+// Whole files against the expected ones in tests/data/export. BRONTELIX_UPDATE_EXPECTED=1
+// rewrites them (then read the diff before committing it).
+TEST_F(ExportFiles, matchExpectedFilesByteForByte) {
+    const std::vector<FileInfo> empty;
+    const std::vector<FileInfo> three = ThreeFiles();
+    const bool update = std::getenv("BRONTELIX_UPDATE_EXPECTED") != nullptr;
+    for (const Format& format : kFormats) {
+        for (const auto& [listName, list] : {std::pair{"empty", &empty}, std::pair{"three", &three}}) {
+            for (const auto& [optionName, fullPath, mib] :
+                 {std::tuple{"path", true, false}, std::tuple{"name-mib", false, true}}) {
+                const std::string name =
+                    std::string(format.name) + "-" + listName + "-" + optionName + format.extension;
+                const fs::path written = dir / name;
+                ASSERT_TRUE(format.write(written.string(), Input(*list, fullPath, mib))) << name;
+                const fs::path expected = fs::path(BRONTELIX_TEST_DATA) / "export" / name;
+                if (update) {
+                    fs::copy_file(written, expected, fs::copy_options::overwrite_existing);
+                }
+                EXPECT_EQ(Slurp(written), Slurp(expected)) << name;
+            }
+        }
+    }
+}
+
+TEST_F(ExportFiles, utf8AndUtf16HoldTheSameText) {
+    const auto files = ThreeFiles();
+    const ExportInput in = Input(files, true, false);
+    for (bool html : {false, true}) {
+        const std::string a = (dir / "a").string();
+        const std::string b = (dir / "b").string();
+        ASSERT_TRUE(html ? ExportHtmUtf8(a, in) : ExportTxtUtf8(a, in));
+        ASSERT_TRUE(html ? ExportHtmUtf16(b, in) : ExportTxtUtf16(b, in));
+        const char* ext = html ? ".htm" : ".txt";
+        const std::string utf8 = Slurp(a + ext);
+        const std::string utf16 = Slurp(b + ext);
+        ASSERT_TRUE(utf8.starts_with("\xEF\xBB\xBF"));
+        ASSERT_TRUE(utf16.starts_with("\xFF\xFE"));
+        std::string expected = Utf16LeBytes(DecodeUtf8ToUtf16(utf8.substr(3)));
+        if (html) {
+            expected = Utf16LeBytes(DecodeUtf8ToUtf16(
+                utf8.substr(3).replace(utf8.find("charset = utf8") - 3 + 10, 4, "utf16")));
+        } else {
+            // The closing line of the list is "-" in UTF-8 files and "=" in UTF-16 ones.
+            std::string text = utf8.substr(3);
+            text.replace(text.find(std::string(75, '-')), 75, std::string(75, '='));
+            expected = Utf16LeBytes(DecodeUtf8ToUtf16(text));
+        }
+        EXPECT_EQ(utf16.substr(2), expected) << ext;
+        // The character outside the Basic Multilingual Plane: 4 bytes, or a surrogate pair.
+        EXPECT_NE(utf8.find("\xF0\x9D\x84\x9E"), std::string::npos);
+        EXPECT_NE(utf16.find(std::string("\x34\xD8\x1E\xDD", 4)), std::string::npos);
+        EXPECT_FALSE(utf8.ends_with("\n"));
+    }
+}
+
+TEST_F(ExportFiles, namesThatAreNotUtf8) {
+    const std::vector<FileInfo> files = {
+        FileInfo("/d/caf\xE9.iso", "caf\xE9.iso", 1, DiscImage, NoIcon, NotAnalysed, 0, 0, 0)};
+    const ExportInput in = Input(files, true, false);
+    ASSERT_TRUE(ExportTxtUtf8((dir / "u8").string(), in));
+    ASSERT_TRUE(ExportTxtUtf16((dir / "u16").string(), in));
+    EXPECT_NE(Slurp(dir / "u8.txt").find("/d/caf\xE9.iso\r\n"), std::string::npos);
+    EXPECT_NE(Slurp(dir / "u16.txt").find(Utf16LeBytes(u"/d/caf\uFFFD.iso\r\n")), std::string::npos);
+}
+
+TEST_F(ExportFiles, targetNameFollowsTheExtensionRule) {
+    struct Case {
+        const char* path;
+        const char* wanted;
+        const char* target;
+    } cases[] = {
+        {"/x/list.TXT", ".txt", "/x/list.TXT"},
+        {"/x/a.TxT", ".txt", "/x/a.TxT"},
+        {"/x/list.csv", ".txt", "/x/list.csv.txt"},
+        {"/x/list", ".txt", "/x/list.txt"},
+        {"/x/a.txt.bak", ".txt", "/x/a.txt.bak.txt"},
+        {"/x/x.html", ".htm", "/x/x.html.htm"},
+        {"/x/X.HTM", ".htm", "/x/X.HTM"},
+        {"/x.d/list", ".txt", "/x.d/list.txt"}, // a dot in a folder is no extension
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExportTargetPath(c.path, c.wanted), c.target) << c.path;
+    }
+    const std::vector<FileInfo> none;
+    ASSERT_TRUE(ExportTxtUtf8((dir / "list.csv").string(), Input(none, true, false)));
+    EXPECT_TRUE(fs::exists(dir / "list.csv.txt"));
+}
+
+TEST_F(ExportFiles, failuresLeaveTheOldFileAndNoLeftovers) {
+    const auto files = ThreeFiles();
+    const ExportInput in = Input(files, true, false);
+    EXPECT_FALSE(ExportTxtUtf8((dir / "no" / "such" / "folder" / "x").string(), in));
+    EXPECT_FALSE(ExportTxtUtf8("/proc/x", in)); // no one may create files there
+    fs::create_directories(dir / "folder.txt");
+    EXPECT_FALSE(ExportTxtUtf8((dir / "folder.txt").string(), in));
+
+    // A full disk, as the file-size limit makes every write past it fail.
+    const fs::path old = dir / "old.htm";
+    std::ofstream(old) << "the previous export";
+    std::vector<FileInfo> many;
+    for (int i = 0; i < 2000; ++i) {
+        many.emplace_back("/data/" + std::to_string(i), std::to_string(i), i, Unclassified, NoIcon,
+                          NotAnalysed, 0, 0, 0);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = ExportHtmUtf8(old.string(), Input(many, true, false));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Slurp(old), "the previous export");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u); // old.htm and folder.txt: no temporary file left behind
+}
+
+TEST(TextEncoding, conversions) {
+    EXPECT_EQ(EncodeUtf8(u"a\u00e9\u20ac"), "a\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(EncodeUtf8(u"\xD834\xDD1E"), "\xF0\x9D\x84\x9E");
+    EXPECT_EQ(EncodeUtf8(std::u16string_view(u"x\xD834", 2)), "x\xEF\xBF\xBD"); // lone at the end
+    EXPECT_EQ(EncodeUtf8(u"\xDD1E" u"a"), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(EncodeUtf8(std::u16string_view(u"ab\0cd", 5)), "ab");           // up to a zero unit
+    EXPECT_EQ(DecodeUtf8ToUtf16("\xF0\x9D\x84\x9E"), u"\xD834\xDD1E");
+    EXPECT_EQ(DecodeUtf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(DecodeUtf8ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD");                  // overlong
+    EXPECT_EQ(DecodeUtf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");        // a surrogate
+    EXPECT_EQ(DecodeUtf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");                  // cut short
+    EXPECT_EQ(Utf16LeBytes(u"A\u20ac"), std::string("A\0\xAC\x20", 4));
+    EXPECT_EQ(EscapeHtml("<script>\"a&b\"</script>"),
+              "&lt;script&gt;&quot;a&amp;b&quot;&lt;/script&gt;");
+}

@@ -7,6 +7,7 @@ BRONTELIX_PACKAGES=(
   build-essential cmake ninja-build git pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   util-linux tzdata
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev fonts-dejavu-core
 )
 
 brontelix_install_deps() {

@@ -46,8 +46,12 @@ std::string PatternFromStrftime(std::string_view format) {
         case 'T': out += "HH:mm:ss"; break;
         case 'R': out += "HH:mm"; break;
         case 'r': out += "hh:mm:ss AP"; break;
+        case 'b': case 'h': out += "MMM"; break;
+        case 'B': out += "MMMM"; break;
+        case 'a': out += "ddd"; break;
+        case 'A': out += "dddd"; break;
         case '%': out += '%'; break;
-        default: break; // zone, weekday and month names: left out
+        default: break; // time zones and the rest: left out
         }
     }
     return out;
@@ -62,6 +66,25 @@ Locale EnvironmentLocale() {
     }
     l.shortDateFormat = PatternFromStrftime(nl_langinfo(D_FMT));
     l.longTimeFormat = PatternFromStrftime(nl_langinfo(T_FMT));
+    static const nl_item kMonths[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6,
+                                        ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+    static const nl_item kLongMonths[12] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6,
+                                            MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+    // nl_langinfo counts days from Sunday; Locale from Monday.
+    static const nl_item kDays[7] = {ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7, ABDAY_1};
+    static const nl_item kLongDays[7] = {DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7, DAY_1};
+    for (std::size_t i = 0; i < 12; ++i) {
+        l.monthNamesShort[i] = nl_langinfo(kMonths[i]);
+        l.monthNamesLong[i] = nl_langinfo(kLongMonths[i]);
+    }
+    for (std::size_t i = 0; i < 7; ++i) {
+        l.dayNamesShort[i] = nl_langinfo(kDays[i]);
+        l.dayNamesLong[i] = nl_langinfo(kLongDays[i]);
+    }
+    if (*nl_langinfo(AM_STR) != '\0') {
+        l.amText = nl_langinfo(AM_STR);
+        l.pmText = nl_langinfo(PM_STR);
+    }
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
         if (v != nullptr && *v != '\0') {

@@ -2,6 +2,7 @@
 // The user's regional settings, built once by a front end (from QLocale::system() in the
 // window, from the C locale environment in the command line) and passed to every formatter.
 
+#include <array>
 #include <string>
 
 struct Locale {
@@ -12,4 +13,15 @@ struct Locale {
     std::string shortDateFormat = "M/d/yyyy";
     std::string longTimeFormat = "h:mm:ss AP";
     std::string languageCode = "en";
+    // Names for MMM/MMMM and ddd/dddd (Monday first) and the AM/PM texts.
+    std::array<std::string, 12> monthNamesShort = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> monthNamesLong = {"January", "February", "March",     "April",
+                                                  "May",     "June",     "July",      "August",
+                                                  "September", "October", "November", "December"};
+    std::array<std::string, 7> dayNamesShort = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    std::array<std::string, 7> dayNamesLong = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                               "Friday", "Saturday", "Sunday"};
+    std::string amText = "AM";
+    std::string pmText = "PM";
 };

@@ -67,6 +67,15 @@ char DigitAt(const Decimal& d, int index) {
                : '0';
 }
 
+std::string LowerText(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return s;
+}
+
 bool IsZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
 
 std::string Pad(int value, int width) {
@@ -187,7 +196,7 @@ std::string BalloonText(std::int64_t count, std::int64_t totalBytes, int lang,
            std::string(UnitSuffix(power, lang));
 }
 
-std::string FormatDateTimePattern(TDateTime t, std::string_view pattern) {
+std::string FormatDateTimePattern(TDateTime t, std::string_view pattern, const Locale& locale) {
     const DateTimeFields f = DecodeDateTime(t);
     const bool twelveHour = pattern.find("AP") != std::string_view::npos ||
                             pattern.find("ap") != std::string_view::npos ||
@@ -216,11 +225,25 @@ std::string FormatDateTimePattern(TDateTime t, std::string_view pattern) {
         }
         const std::size_t n = run(c);
         switch (c) {
-        case 'd':
-            out += n >= 2 ? Pad(f.day, 2) : std::to_string(f.day);
+        case 'd': {
+            const int weekday = (DayOfWeek(t) + 5) % 7; // 0 = Monday
+            if (n >= 4) {
+                out += locale.dayNamesLong[static_cast<std::size_t>(weekday)];
+            } else if (n == 3) {
+                out += locale.dayNamesShort[static_cast<std::size_t>(weekday)];
+            } else {
+                out += n == 2 ? Pad(f.day, 2) : std::to_string(f.day);
+            }
             break;
+        }
         case 'M':
-            out += n >= 2 ? Pad(f.month, 2) : std::to_string(f.month);
+            if (n >= 4) {
+                out += locale.monthNamesLong[static_cast<std::size_t>(f.month - 1)];
+            } else if (n == 3) {
+                out += locale.monthNamesShort[static_cast<std::size_t>(f.month - 1)];
+            } else {
+                out += n == 2 ? Pad(f.month, 2) : std::to_string(f.month);
+            }
             break;
         case 'y':
             out += n >= 4 ? Pad(f.year, 4) : Pad(f.year % 100, 2);
@@ -245,10 +268,9 @@ std::string FormatDateTimePattern(TDateTime t, std::string_view pattern) {
             break;
         case 'A':
         case 'a': {
-            const bool pm = f.hour >= 12;
-            std::string ap = pm ? "PM" : "AM";
+            std::string ap = f.hour >= 12 ? locale.pmText : locale.amText;
             if (c == 'a') {
-                ap = pm ? "pm" : "am";
+                ap = LowerText(ap);
             }
             out += ap;
             i += (i + 1 < pattern.size() && (pattern[i + 1] == 'P' || pattern[i + 1] == 'p')) ? 2 : 1;
@@ -269,14 +291,14 @@ std::string FormatDateTimePattern(TDateTime t, std::string_view pattern) {
 }
 
 std::string DateText(TDateTime t, const Locale& locale) {
-    return FormatDateTimePattern(static_cast<double>(DateOf(t)), locale.shortDateFormat);
+    return FormatDateTimePattern(static_cast<double>(DateOf(t)), locale.shortDateFormat, locale);
 }
 
 std::string DateTimeText(TDateTime t, const Locale& locale) {
     std::string s = DateText(t, locale);
     if (t != static_cast<double>(DateOf(t))) {
         s += ' ';
-        s += FormatDateTimePattern(t, locale.longTimeFormat);
+        s += FormatDateTimePattern(t, locale.longTimeFormat, locale);
     }
     return s;
 }

@@ -41,8 +41,10 @@
 // the time left out at exactly midnight.
 [[nodiscard]] std::string DateText(TDateTime t, const Locale& locale);
 [[nodiscard]] std::string DateTimeText(TDateTime t, const Locale& locale);
-// Writes `t` with a Qt-style pattern (d dd M MM yy yyyy H HH h hh m mm s ss z zzz AP ap 't').
-[[nodiscard]] std::string FormatDateTimePattern(TDateTime t, std::string_view pattern);
+// Writes `t` with a Qt-style pattern (d dd ddd dddd M MM MMM MMMM yy yyyy H HH h hh m mm s ss
+// z zzz AP ap 'literal'); names and AM/PM come from `locale`; a time-zone field (t) is dropped.
+[[nodiscard]] std::string FormatDateTimePattern(TDateTime t, std::string_view pattern,
+                                                const Locale& locale = Locale{});
 
 // The minimum size typed in MiB ("100", "0.5", "-1", "1e3"), with the locale's decimal
 // separator (a "." is accepted as well), to bytes truncated toward zero; nullopt when the text

@@ -139,3 +139,15 @@ TEST(TextFormat, minimumSizeText) {
         EXPECT_EQ(MinSizeBytesFromText(c.text, Comma()), c.comma) << c.text;
     }
 }
+
+TEST(TextFormat, namesOfMonthsAndDaysComeFromTheLocale) {
+    const TDateTime t = EncodeDateTime({2026, 12, 15, 18, 30, 0, 0}); // a Tuesday
+    Locale german;
+    german.monthNamesShort[11] = "Dez.";
+    german.dayNamesLong[1] = "Dienstag";
+    german.amText = "vorm.";
+    german.pmText = "nachm.";
+    EXPECT_EQ(FormatDateTimePattern(t, "d MMM yyyy"), "15 Dec 2026");
+    EXPECT_EQ(FormatDateTimePattern(t, "dddd, d. MMM yyyy h:mm AP", german), "Dienstag, 15. Dez. 2026 6:30 nachm.");
+    EXPECT_EQ(FormatDateTimePattern(t, "ddd MMMM"), "Tue December");
+}

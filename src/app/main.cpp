@@ -1,0 +1,18 @@
+// Brontelix: the window.
+
+#include "UnitMain.h"
+
+#include <QApplication>
+#include <clocale>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Qt sets the C locale from the environment; numbers in our own texts come from Locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName("Brontelix");
+    QApplication::setDesktopFileName("brontelix");
+    QIcon::setFallbackThemeName("Adwaita");
+    TMainForm window(QApplication::arguments().mid(1));
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,153 @@
+#include "UnitExport.h"
+
+#include "ExportPaths.h"
+#include "LanguageTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// The banner at the top: a gradient with the title drawn twice, a grey shadow and white over
+// it one pixel up and left.
+class Banner : public QLabel {
+public:
+    explicit Banner(QWidget* parent) : QLabel(parent) { setFixedHeight(50); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, width(), 0);
+        g.setColorAt(0, QColor(0x18, 0x63, 0xB1));
+        g.setColorAt(1, QColor(0x7F, 0xB8, 0xF0));
+        p.fillRect(rect(), g);
+        QFont f("Arial");
+        f.setPixelSize(16);
+        f.setBold(true);
+        p.setFont(f);
+        const QRect area = rect().adjusted(0, 0, -16, 0);
+        p.setPen(QColor(96, 96, 96));
+        p.drawText(area.translated(1, 1), Qt::AlignRight | Qt::AlignVCenter, text());
+        p.setPen(Qt::white);
+        p.drawText(area, Qt::AlignRight | Qt::AlignVCenter, text());
+    }
+};
+} // namespace
+
+TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox messageBox,
+                         QWidget* parent)
+    : QDialog(parent), m_base(std::move(base)), m_messageBox(std::move(messageBox)) {
+    setWindowTitle(Text(RowExportTitle));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setMinimumWidth(520);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 10);
+    LabelLogo = new Banner(this);
+    LabelLogo->setText(Text(RowExportTitle));
+    outer->addWidget(LabelLogo);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 6, 12, 0);
+    LabelPathForExport = new QLabel(Text(RowPathForExport), this);
+    body->addWidget(LabelPathForExport);
+    auto* pathRow = new QHBoxLayout;
+    EditPath = new QLineEdit(this);
+    EditPath->setMinimumWidth(400);
+    ButtonBrowse = new QPushButton(Text(RowBrowse), this);
+    pathRow->addWidget(EditPath, 1);
+    pathRow->addWidget(ButtonBrowse);
+    body->addLayout(pathRow);
+
+    GroupBoxExportOptions = new QGroupBox(Text(RowExportOptions), this);
+    auto* options = new QGridLayout(GroupBoxExportOptions);
+    LabelFileFormat = new QLabel(Text(RowFileFormat), GroupBoxExportOptions);
+    ComboBoxFileFormat = new QComboBox(GroupBoxExportOptions);
+    ComboBoxFileFormat->addItems({"txt", "htm"});
+    LabelCharacterEncoding = new QLabel(Text(RowCharacterEncoding), GroupBoxExportOptions);
+    ComboBoxCharacterEncoding = new QComboBox(GroupBoxExportOptions);
+    ComboBoxCharacterEncoding->addItems({"UTF8", "UTF16-LE"});
+    CheckBoxShowFullPath = new QCheckBox(Text(RowOutputFullPath), GroupBoxExportOptions);
+    CheckBoxShowFullPath->setChecked(true);
+    CheckBoxSizeInMiB = new QCheckBox(Text(RowAllSizesInMiB), GroupBoxExportOptions);
+    options->addWidget(LabelFileFormat, 0, 0);
+    options->addWidget(ComboBoxFileFormat, 0, 1);
+    options->addWidget(CheckBoxShowFullPath, 0, 2);
+    options->addWidget(LabelCharacterEncoding, 1, 0);
+    options->addWidget(ComboBoxCharacterEncoding, 1, 1);
+    options->addWidget(CheckBoxSizeInMiB, 1, 2);
+    options->setColumnStretch(2, 1);
+    body->addWidget(GroupBoxExportOptions);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    ButtonExport = new QPushButton(Text(RowExportTitle), this);
+    ButtonExport->setDefault(true);
+    ButtonExport->setMinimumWidth(110);
+    buttons->addWidget(ButtonExport);
+    body->addLayout(buttons);
+    outer->addLayout(body);
+
+    EditPath->setText(QString::fromStdString(
+        DefaultExportPath(homeFolder.toStdString(), m_base.lang, m_base.locale, m_base.today)));
+
+    connect(ButtonBrowse, &QPushButton::clicked, this, &TExportForm::ButtonBrowseClick);
+    connect(ComboBoxFileFormat, &QComboBox::currentIndexChanged, this, &TExportForm::ComboBoxFileFormatChange);
+    connect(ButtonExport, &QPushButton::clicked, this, [this] { ButtonExportClick(); });
+    // Escape closes the dialog: QDialog's own reject() does that.
+}
+
+QString TExportForm::Text(int row) const { return QString::fromUtf8(LanguageText(row, m_base.lang)); }
+
+void TExportForm::ButtonBrowseClick() {
+    const bool html = ComboBoxFileFormat->currentIndex() == 1;
+    // "Text file (*.txt)|*.txt": the description before the bar is what Qt shows.
+    const QString filterRow = Text(html ? RowHypertextFileFilter : RowTextFileFilter);
+    const QString filter = filterRow.section('|', 0, 0);
+    QFileDialog dialog(this, Text(RowExportTitle));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(html ? "htm" : "txt");
+    const QString folder = QFileInfo(EditPath->text()).absolutePath();
+    dialog.setDirectory(folder);
+    dialog.selectFile(QString::fromStdString(ProposedExportName(m_base.lang, m_base.locale, m_base.today)));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        EditPath->setText(dialog.selectedFiles().constFirst());
+    }
+}
+
+void TExportForm::ComboBoxFileFormatChange() {
+    EditPath->setText(QString::fromStdString(
+        PathForFormat(EditPath->text().toStdString(), ComboBoxFileFormat->currentIndex() == 1)));
+}
+
+bool TExportForm::ButtonExportClick() {
+    ExportInput in = m_base;
+    in.showFullPath = CheckBoxShowFullPath->isChecked();
+    in.sizeInMiB = CheckBoxSizeInMiB->isChecked();
+    const std::string path = EditPath->text().toStdString();
+    const bool html = ComboBoxFileFormat->currentIndex() == 1;
+    const bool utf8 = ComboBoxCharacterEncoding->currentIndex() == 0;
+    bool written = false;
+    if (html) {
+        written = utf8 ? ExportHtmUtf8(path, in) : ExportHtmUtf16(path, in);
+    } else {
+        written = utf8 ? ExportTxtUtf8(path, in) : ExportTxtUtf16(path, in);
+    }
+    if (written) {
+        m_messageBox(Text(RowExportCompleted), Text(RowInformation), QMessageBox::Information);
+    } else {
+        m_messageBox(Text(RowFileNotCreated), Text(RowError), QMessageBox::Critical);
+    }
+    accept();
+    return written;
+}

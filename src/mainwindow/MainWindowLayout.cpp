@@ -1,0 +1,251 @@
+// The components of the main window and how they are laid out.
+
+#include "AppIcons.h"
+#include "UnitMain.h"
+#include "WrapCheckBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPanelWidth = 250;
+
+QLabel* ValueLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QLabel* AttributeLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    l->setPalette(p);
+    l->setEnabled(false);
+    return l;
+}
+
+QComboBox* PeriodList(QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    c->setEnabled(false);
+    c->setMinimumWidth(100);
+    return c;
+}
+} // namespace
+
+void TMainForm::BuildComponents() {
+    auto* central = new QWidget(this);
+    auto* outer = new QHBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    Panel = new QWidget(central);
+    Panel->setFixedWidth(kPanelWidth);
+    auto* panel = new QVBoxLayout(Panel);
+    panel->setContentsMargins(8, 8, 6, 8);
+    panel->setSpacing(4);
+
+    LabelPathForSearch = new QLabel(Panel);
+    panel->addWidget(LabelPathForSearch);
+    auto* pathRow = new QHBoxLayout;
+    ComboBoxPath = new QComboBox(Panel);
+    ComboBoxPath->setEditable(true);
+    ComboBoxPath->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxPath->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    SpeedButtonUpdateDrives = new QToolButton(Panel);
+    SpeedButtonUpdateDrives->setIcon(AppIcon("update-drives"));
+    SpeedButtonUpdateDrives->setAutoRaise(true);
+    pathRow->addWidget(ComboBoxPath);
+    pathRow->addWidget(SpeedButtonUpdateDrives);
+    panel->addLayout(pathRow);
+
+    LabelMinimumSize = new QLabel(Panel);
+    panel->addWidget(LabelMinimumSize);
+    auto* sizeRow = new QHBoxLayout;
+    ComboBoxMinSize = new QComboBox(Panel);
+    ComboBoxMinSize->setEditable(true);
+    ComboBoxMinSize->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxMinSize->addItems({"50", "100", "250", "500", "700", "1000", "2000", "4000", "8000"});
+    ComboBoxMinSize->setCurrentIndex(1);
+    ComboBoxMinSize->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    LabelMiB = new QLabel(Panel);
+    LabelMiB->setMinimumWidth(28);
+    sizeRow->addWidget(ComboBoxMinSize);
+    sizeRow->addWidget(LabelMiB);
+    panel->addLayout(sizeRow);
+
+    GroupBoxHotSettings = new QGroupBox(Panel);
+    auto* hot = new QVBoxLayout(GroupBoxHotSettings);
+    hot->setContentsMargins(4, 4, 4, 4);
+    PageControlHotSettings = new QTabWidget(GroupBoxHotSettings);
+    TabSheetBasic = new QWidget;
+    auto* basic = new QVBoxLayout(TabSheetBasic);
+    basic->setSpacing(2);
+    CheckBoxSearchInSubfolders = new WrapCheckBox(196, TabSheetBasic);
+    CheckBoxAutoscrollList = new WrapCheckBox(196, TabSheetBasic);
+    CheckBoxShowFullPath = new WrapCheckBox(196, TabSheetBasic);
+    CheckBoxShowSize = new WrapCheckBox(196, TabSheetBasic);
+    CheckBoxAnalysis = new WrapCheckBox(196, TabSheetBasic);
+    for (QCheckBox* box : {CheckBoxSearchInSubfolders, CheckBoxAutoscrollList, CheckBoxShowFullPath,
+                           CheckBoxShowSize, CheckBoxAnalysis}) {
+        basic->addWidget(box);
+    }
+    basic->addStretch();
+    CheckBoxSearchInSubfolders->setChecked(Settings.SearchInSubfolders);
+    CheckBoxAutoscrollList->setChecked(Settings.AutoscrollList);
+    CheckBoxShowFullPath->setChecked(Settings.ShowFullPath);
+    CheckBoxShowSize->setChecked(Settings.ShowSize);
+    CheckBoxAnalysis->setChecked(Settings.Analyze);
+
+    TabSheetExtra = new QWidget;
+    auto* extra = new QGridLayout(TabSheetExtra);
+    extra->setVerticalSpacing(4);
+    CheckBoxCompareCreated = new WrapCheckBox(110, TabSheetExtra);
+    CheckBoxCompareModified = new WrapCheckBox(110, TabSheetExtra);
+    CheckBoxCompareAccessed = new WrapCheckBox(110, TabSheetExtra);
+    ComboBoxCompareCreated = PeriodList(TabSheetExtra);
+    ComboBoxCompareModified = PeriodList(TabSheetExtra);
+    ComboBoxCompareAccessed = PeriodList(TabSheetExtra);
+    extra->addWidget(CheckBoxCompareCreated, 0, 0);
+    extra->addWidget(ComboBoxCompareCreated, 0, 1);
+    extra->addWidget(CheckBoxCompareModified, 1, 0);
+    extra->addWidget(ComboBoxCompareModified, 1, 1);
+    extra->addWidget(CheckBoxCompareAccessed, 2, 0);
+    extra->addWidget(ComboBoxCompareAccessed, 2, 1);
+    extra->setRowStretch(3, 1);
+
+    PageControlHotSettings->addTab(TabSheetBasic, AppIcon("page-basic"), QString());
+    PageControlHotSettings->addTab(TabSheetExtra, AppIcon("page-extra"), QString());
+    hot->addWidget(PageControlHotSettings);
+    panel->addWidget(GroupBoxHotSettings);
+
+    GroupBoxDetails = new QGroupBox(Panel);
+    auto* details = new QGridLayout(GroupBoxDetails);
+    details->setContentsMargins(8, 6, 8, 6);
+    details->setVerticalSpacing(3);
+    LabelSize = new QLabel(GroupBoxDetails);
+    LabelCreated = new QLabel(GroupBoxDetails);
+    LabelModified = new QLabel(GroupBoxDetails);
+    LabelAccessed = new QLabel(GroupBoxDetails);
+    LabelSizeInMiB = ValueLabel(GroupBoxDetails);
+    LabelDateOfCreate = ValueLabel(GroupBoxDetails);
+    LabelDateOfModified = ValueLabel(GroupBoxDetails);
+    LabelDateOfAccessed = ValueLabel(GroupBoxDetails);
+    details->addWidget(LabelSize, 0, 0);
+    details->addWidget(LabelSizeInMiB, 0, 1);
+    details->addWidget(LabelCreated, 1, 0);
+    details->addWidget(LabelDateOfCreate, 1, 1);
+    details->addWidget(LabelModified, 2, 0);
+    details->addWidget(LabelDateOfModified, 2, 1);
+    details->addWidget(LabelAccessed, 3, 0);
+    details->addWidget(LabelDateOfAccessed, 3, 1);
+    LabelAttributes = new QLabel(GroupBoxDetails);
+    QFont underlined = LabelAttributes->font();
+    underlined.setUnderline(true);
+    LabelAttributes->setFont(underlined);
+    details->addWidget(LabelAttributes, 4, 0, 1, 2);
+    LabelReadOnly = AttributeLabel(GroupBoxDetails);
+    LabelHidden = AttributeLabel(GroupBoxDetails);
+    LabelArchival = AttributeLabel(GroupBoxDetails);
+    LabelSystem = AttributeLabel(GroupBoxDetails);
+    details->addWidget(LabelReadOnly, 5, 0);
+    details->addWidget(LabelHidden, 5, 1);
+    details->addWidget(LabelArchival, 6, 0);
+    details->addWidget(LabelSystem, 6, 1);
+    details->setColumnStretch(1, 1);
+    panel->addWidget(GroupBoxDetails);
+
+    panel->addStretch();
+    ButtonStartStop = new QPushButton(Panel);
+    ButtonStartStop->setIcon(AppIcon("start-search"));
+    ButtonStartStop->setIconSize(QSize(48, 48));
+    ButtonStartStop->setFixedHeight(65);
+    ButtonStartStop->setDefault(true);
+    QFont bigger = ButtonStartStop->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 1.15);
+    bigger.setBold(true);
+    ButtonStartStop->setFont(bigger);
+    panel->addWidget(ButtonStartStop);
+
+    outer->addWidget(Panel);
+    auto* splitter = new QFrame(central);
+    splitter->setFrameShape(QFrame::VLine);
+    splitter->setFrameShadow(QFrame::Sunken);
+    splitter->setFixedWidth(5);
+    outer->addWidget(splitter);
+
+    ListBox = new ResultListView(&Settings, central);
+    Model = new ResultListModel(this);
+    ListBox->setModel(Model);
+    RowDelegate = new ResultRowDelegate(&Settings, &UserLocale, ListImages(), ListBox);
+    ListBox->setRowDelegate(RowDelegate);
+    outer->addWidget(ListBox, 1);
+    setCentralWidget(central);
+
+    for (auto*& label : StatusPanels) {
+        label = new QLabel(this);
+        label->setContentsMargins(4, 0, 4, 0);
+    }
+    StatusPanels[0]->setMinimumWidth(100);
+    StatusPanels[1]->setMinimumWidth(100);
+    statusBar()->addWidget(StatusPanels[0]);
+    statusBar()->addWidget(StatusPanels[1]);
+    statusBar()->addWidget(StatusPanels[2], 1);
+}
+
+void TMainForm::SetHotSettingsStyle(int style) {
+    // Tabs, buttons or flat buttons: Qt's tab bar offers the closest looks of its own.
+    PageControlHotSettings->setDocumentMode(style != 0);
+    PageControlHotSettings->tabBar()->setDrawBase(style == 0);
+    PageControlHotSettings->tabBar()->setExpanding(style == 2);
+}
+
+void TMainForm::ConnectHandlers() {
+    connect(ButtonStartStop, &QPushButton::clicked, this, &TMainForm::ButtonStartStopClick);
+    connect(ComboBoxPath->lineEdit(), &QLineEdit::returnPressed, ButtonStartStop, &QPushButton::click);
+    connect(ComboBoxMinSize->lineEdit(), &QLineEdit::returnPressed, ButtonStartStop, &QPushButton::click);
+    connect(SpeedButtonUpdateDrives, &QToolButton::clicked, this, &TMainForm::FillDriveList);
+
+    // Each box mirrors its setting; the display boxes repaint the list, the date boxes enable
+    // their period lists.
+    auto mirror = [this](QCheckBox* box, bool TSettings::*field, auto then) {
+        connect(box, &QCheckBox::toggled, this, [this, field, then](bool on) {
+            Settings.*field = on;
+            then();
+        });
+    };
+    auto nothing = [] {};
+    auto repaint = [this] { ListBox->viewport()->update(); };
+    mirror(CheckBoxSearchInSubfolders, &TSettings::SearchInSubfolders, nothing);
+    mirror(CheckBoxAutoscrollList, &TSettings::AutoscrollList, nothing);
+    mirror(CheckBoxShowSize, &TSettings::ShowSize, repaint);
+    mirror(CheckBoxShowFullPath, &TSettings::ShowFullPath, repaint);
+    mirror(CheckBoxAnalysis, &TSettings::Analyze, repaint);
+    mirror(CheckBoxCompareCreated, &TSettings::CompareCreated,
+           [this] { ComboBoxCompareCreated->setEnabled(CheckBoxCompareCreated->isChecked()); });
+    mirror(CheckBoxCompareModified, &TSettings::CompareModified,
+           [this] { ComboBoxCompareModified->setEnabled(CheckBoxCompareModified->isChecked()); });
+    mirror(CheckBoxCompareAccessed, &TSettings::CompareAccessed,
+           [this] { ComboBoxCompareAccessed->setEnabled(CheckBoxCompareAccessed->isChecked()); });
+
+    connect(ListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) {
+                    ListBoxClick();
+                }
+            });
+    ListBox->onRowAction = [this](RowZone zone, int row) { RowAction(zone, row); };
+}

@@ -1,0 +1,219 @@
+// The main menu, the language switch and the menu commands.
+
+#include "LanguageTable.h"
+#include "SortList.h"
+#include "TextFormat.h"
+#include "UnitExport.h"
+#include "UnitMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+// The language menu in its fixed order; captions are never translated.
+struct LanguageItem {
+    const char* caption;
+    int lang;
+};
+const LanguageItem kLanguageItems[] = {
+    {"&Belorussian (Беларуская)", LangBelarusian}, {"&English", LangEnglish},
+    {"&German (Deutsch)", LangGerman},             {"&Polish (Polski)", LangPolish},
+    {"&Russian (Русский)", LangRussian},           {"&Ukrainian (Українська)", LangUkrainian},
+};
+
+QAction* Item(QMenu* menu, const QKeySequence& shortcut = {}) {
+    QAction* a = menu->addAction(QString());
+    a->setShortcut(shortcut);
+    return a;
+}
+} // namespace
+
+void TMainForm::BuildMenus() {
+    MenuControl = menuBar()->addMenu(QString());
+    MenuExport = Item(MenuControl, QKeySequence("Ctrl+E"));
+    MenuExport->setEnabled(false);
+    MenuLanguage = MenuControl->addMenu(QString());
+    auto* languages = new QActionGroup(this);
+    for (const LanguageItem& item : kLanguageItems) {
+        QAction* a = MenuLanguage->addAction(QString::fromUtf8(item.caption));
+        a->setCheckable(true);
+        a->setData(item.lang);
+        languages->addAction(a);
+        LanguageItems[item.lang] = a;
+        connect(a, &QAction::triggered, this, [this, lang = item.lang] { EnglishClick(lang); });
+    }
+    MenuSettings = Item(MenuControl, QKeySequence("Ctrl+F12"));
+    MenuSettings->setEnabled(false); // the Settings dialog is not part of this window yet
+    MenuControl->addSeparator();
+    MenuExit = Item(MenuControl, QKeySequence("Ctrl+X"));
+    connect(MenuExit, &QAction::triggered, this, &QWidget::close);
+    connect(MenuExport, &QAction::triggered, this, &TMainForm::MenuExportClick);
+
+    MenuSorting = menuBar()->addMenu(QString());
+    MenuSorting->menuAction()->setEnabled(false);
+    m_sortKeys = new QActionGroup(this);
+    // Optional, so that the end of a search can leave no key checked.
+    m_sortKeys->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const std::pair<QAction**, const char*> keys[] = {{&MenuFileSize, "Ctrl+S"},
+                                                      {&MenuCreationDate, "Ctrl+C"},
+                                                      {&MenuLastAccessDate, "Ctrl+O"},
+                                                      {&MenuLastWriteDate, "Ctrl+M"},
+                                                      {&MenuFileType, "Ctrl+T"}};
+    int tag = 0;
+    for (const auto& [action, shortcut] : keys) {
+        *action = Item(MenuSorting, QKeySequence(shortcut));
+        (*action)->setCheckable(true);
+        (*action)->setData(tag++);
+        m_sortKeys->addAction(*action);
+        QAction* self = *action;
+        connect(self, &QAction::triggered, this, [this, self] { MenuFileSizeClick(self); });
+    }
+    MenuSorting->addSeparator();
+    auto* directions = new QActionGroup(this);
+    MenuAscending = Item(MenuSorting, QKeySequence("Ctrl+A"));
+    MenuDescending = Item(MenuSorting, QKeySequence("Ctrl+D"));
+    for (QAction* a : {MenuAscending, MenuDescending}) {
+        a->setCheckable(true);
+        directions->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { MenuAscendingClick(a); });
+    }
+    MenuDescending->setChecked(true);
+
+    MenuHelp = menuBar()->addMenu(QString());
+    MenuHelpOnline = Item(MenuHelp, QKeySequence("F1"));
+    MenuCheckUpdate = Item(MenuHelp);
+    MenuHelp->addSeparator();
+    MenuAbout = Item(MenuHelp);
+    MenuAbout->setEnabled(false); // the About dialog is not part of this window yet
+    connect(MenuHelpOnline, &QAction::triggered, this, &TMainForm::MenuHelpOnlineClick);
+    connect(MenuCheckUpdate, &QAction::triggered, this, &TMainForm::MenuCheckUpdateClick);
+}
+
+void TMainForm::CheckLanguageMenuItem() {
+    for (QAction* a : LanguageItems) {
+        a->setChecked(a->data().toInt() == Settings.Lang);
+    }
+}
+
+void TMainForm::EnglishClick(int lang) {
+    LanguageItems[lang]->setChecked(true);
+    Settings.Lang = lang;
+    ListBox->viewport()->update();
+    if (ListBox->currentIndex().isValid()) {
+        ListBoxClick();
+    }
+    ApplyLanguage();
+}
+
+void TMainForm::ApplyLanguage() {
+    const std::pair<QAction*, int> menus[] = {
+        {MenuControl->menuAction(), RowMenuControl}, {MenuExport, RowMenuExport},
+        {MenuLanguage->menuAction(), RowMenuLanguage}, {MenuSettings, RowMenuSettings},
+        {MenuExit, RowMenuExit}, {MenuSorting->menuAction(), RowMenuSortBy},
+        {MenuFileSize, RowMenuFileSize}, {MenuCreationDate, RowMenuCreationDate},
+        {MenuLastAccessDate, RowMenuLastAccessDate}, {MenuLastWriteDate, RowMenuLastWriteDate},
+        {MenuFileType, RowMenuFileType}, {MenuAscending, RowMenuAscending},
+        {MenuDescending, RowMenuDescending}, {MenuHelp->menuAction(), RowMenuHelp},
+        {MenuHelpOnline, RowMenuHelpOnline}, {MenuCheckUpdate, RowMenuCheckUpdate},
+        {MenuAbout, RowMenuAbout}};
+    for (const auto& [action, row] : menus) {
+        action->setText(Text(row));
+    }
+    StatusPanels[0]->setText(Text(StopSearch ? RowReady : RowSearching));
+    StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
+    StatusPanels[2]->setText(QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
+    LabelPathForSearch->setText(Text(RowPathForSearch));
+    SpeedButtonUpdateDrives->setToolTip(Text(RowUpdateDrives));
+    LabelMinimumSize->setText(Text(RowMinimumSize));
+    LabelMiB->setText(Text(RowStatusMiB));
+    PageControlHotSettings->setTabText(0, Text(RowPageBasic));
+    PageControlHotSettings->setTabText(1, Text(RowPageExtra));
+    CheckBoxSearchInSubfolders->setText(Text(RowSearchInSubfolders));
+    CheckBoxAutoscrollList->setText(Text(RowAutoscrollList));
+    CheckBoxShowFullPath->setText(Text(RowShowFullPath));
+    CheckBoxShowSize->setText(Text(RowShowSize));
+    CheckBoxAnalysis->setText(Text(RowAnalysis));
+    CheckBoxAnalysis->setToolTip(Text(RowDeletionLegend));
+    CheckBoxCompareCreated->setText(Text(RowCreated));
+    CheckBoxCompareModified->setText(Text(RowModified));
+    CheckBoxCompareAccessed->setText(Text(RowAccessed));
+    for (QComboBox* periods : {ComboBoxCompareCreated, ComboBoxCompareModified, ComboBoxCompareAccessed}) {
+        const int kept = periods->currentIndex();
+        periods->clear();
+        for (int p = 0; p < 6; ++p) {
+            periods->addItem(QString::fromUtf8(PeriodName(p, Settings.Lang)));
+        }
+        periods->setCurrentIndex(kept < 0 ? 0 : kept);
+    }
+    GroupBoxDetails->setTitle(Text(RowDetails));
+    LabelSize->setText(Text(RowSize));
+    LabelCreated->setText(Text(RowCreated));
+    LabelModified->setText(Text(RowModified));
+    LabelAccessed->setText(Text(RowAccessed));
+    LabelAttributes->setText(Text(RowAttributes));
+    LabelReadOnly->setText(Text(RowReadOnly));
+    LabelHidden->setText(Text(RowHidden));
+    LabelArchival->setText(Text(RowArchival));
+    LabelSystem->setText(Text(RowSystem));
+    ButtonStartStop->setText(Text(StopSearch ? RowStartSearch : RowStopSearch));
+}
+
+int TMainForm::SortCode(QAction* key) const {
+    return key->data().toInt() + (MenuAscending->isChecked() ? SortAscending : 0);
+}
+
+void TMainForm::MenuFileSizeClick(QAction* sender) {
+    sender->setChecked(true);
+    const int code = SortCode(sender);
+    if (Model->rowCount() == 0) {
+        return;
+    }
+    const bool sorted = Model->sort(code, Settings.UseSystemIcon && Settings.SystemIconsLoaded);
+    ListBox->viewport()->update();
+    if (ListBox->currentIndex().isValid()) {
+        ListBoxClick();
+    }
+    if (!sorted) {
+        m_services.messageBox(Text(RowErrorSorting), Text(RowError), QMessageBox::Critical);
+    }
+}
+
+void TMainForm::MenuAscendingClick(QAction* sender) {
+    sender->setChecked(true);
+    for (QAction* key : {MenuFileSize, MenuCreationDate, MenuLastAccessDate, MenuLastWriteDate, MenuFileType}) {
+        if (key->isChecked()) {
+            MenuFileSizeClick(key);
+            break;
+        }
+    }
+}
+
+void TMainForm::MenuHelpOnlineClick() { m_services.openUrl(QUrl(HelpUrl)); }
+
+void TMainForm::MenuCheckUpdateClick() {
+    m_services.openUrl(QUrl(WebsiteUrl + "/check_version.php?version=120&language=" +
+                            QString::number(Settings.Lang)));
+}
+
+void TMainForm::MenuExportClick() {
+    ExportInput base;
+    base.files = &Model->files();
+    base.searchRoot = SearchRoot;
+    base.foundTotalSize = FoundTotalSize;
+    base.lang = Settings.Lang;
+    base.locale = UserLocale;
+    base.today = NowLocal();
+    base.websiteAddress = WebsiteAddress.toStdString();
+    base.websiteUrl = WebsiteUrl.toStdString();
+    TExportForm dialog(base, QDir::homePath(), m_services.messageBox, this);
+    dialog.exec();
+}

@@ -1,0 +1,163 @@
+// A search run: Start and Stop, the controls of the two states, taking the walk's finds in
+// batches, and the announcement at the end.
+
+#include "CompletionSound.h"
+#include "LanguageTable.h"
+#include "TextFormat.h"
+#include "UnitMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <cstring>
+
+ScanOptions TMainForm::SearchOptions() const {
+    ScanOptions o;
+    o.root = SearchRoot;
+    o.minSizeBytes = MinSizeBytes;
+    o.searchInSubfolders = Settings.SearchInSubfolders;
+    o.analyze = CheckBoxAnalysis->isChecked();
+    o.dateFilters.CompareCreated = Settings.CompareCreated;
+    o.dateFilters.CompareModified = Settings.CompareModified;
+    o.dateFilters.CompareAccessed = Settings.CompareAccessed;
+    o.dateFilters.CreatedPeriod = ComboBoxCompareCreated->currentIndex();
+    o.dateFilters.ModifiedPeriod = ComboBoxCompareModified->currentIndex();
+    o.dateFilters.AccessedPeriod = ComboBoxCompareAccessed->currentIndex();
+    return o;
+}
+
+void TMainForm::ButtonStartStopClick() {
+    if (!StopSearch) {
+        // Stop: the window is idle at once; the walk ends at its next entry and what it found
+        // before still arrives on the next ticks.
+        StopTrayAnimation();
+        EnableSearchControls(true);
+        StopSearch = true;
+        if (m_scan) {
+            m_scan->stop();
+        }
+        StatusPanels[0]->setText(Text(RowReady));
+        return;
+    }
+    const auto minSize = MinSizeBytesFromText(ComboBoxMinSize->currentText().toStdString(), UserLocale);
+    if (!minSize) {
+        m_services.messageBox(Text(RowInvalidData), Text(RowError), QMessageBox::Warning);
+        return;
+    }
+    if (m_scan) {
+        // A stopped walk may still be finishing its last entries; those belong to the old list.
+        m_scan.reset();
+        m_batchTimer->stop();
+    }
+    MinSizeBytes = *minSize;
+    SearchRoot = ComboBoxPath->currentText().toStdString();
+    EnableSearchControls(false);
+    Model->clear();
+    for (QLabel* l : {LabelSizeInMiB, LabelDateOfCreate, LabelDateOfModified, LabelDateOfAccessed}) {
+        l->clear();
+    }
+    StatusPanels[0]->setText(Text(RowSearching));
+    StopSearch = false;
+    FoundCount = 0;
+    StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(0, Settings.Lang)));
+    FoundTotalSize = 0;
+    StatusPanels[2]->setText(QString::fromUtf8(StatusStartTotalText(Settings.Lang)));
+    if (Settings.AnimationIcon) {
+        StartTrayAnimation();
+    }
+    m_scan = std::make_unique<FolderScan>(SearchOptions());
+    if (!m_scan->start()) {
+        const QString root = QString::fromUtf8(m_scan->root());
+        const QString why = QString::fromLocal8Bit(std::strerror(m_scan->rootError()));
+        m_scan.reset();
+        FinishSearch();
+        m_services.messageBox(Text(RowCannotOpenFolder) + root + "\n" + why, Text(RowError),
+                              QMessageBox::Critical);
+        return;
+    }
+    emit searchStarted();
+    m_batchTimer->start();
+}
+
+void TMainForm::TakeFound() {
+    if (!m_scan) {
+        m_batchTimer->stop();
+        return;
+    }
+    const bool finished = m_scan->isFinished();
+    std::vector<FileInfo> batch = m_scan->takeFound(std::chrono::milliseconds(0));
+    if (!batch.empty()) {
+        for (const FileInfo& f : batch) {
+            ++FoundCount;
+            FoundTotalSize += f.FileSize;
+        }
+        Model->appendBatch(std::move(batch));
+        if (Settings.AutoscrollList) {
+            const QModelIndex last = Model->index(Model->rowCount() - 1);
+            ListBox->setCurrentIndex(last);
+            ListBox->scrollTo(last);
+        } else if (ListBox->currentIndex().isValid()) {
+            ListBoxClick();
+        }
+        StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
+        StatusPanels[2]->setText(QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
+    }
+    if (finished && m_scan->takeFound(std::chrono::milliseconds(0)).empty()) {
+        m_batchTimer->stop();
+        m_scan.reset();
+        FinishSearch();
+    }
+}
+
+void TMainForm::FinishSearch() {
+    StopTrayAnimation();
+    const bool outOfSight = isMinimized() || !isVisible();
+    if (outOfSight && TrayIcon != nullptr && TrayIcon->isVisible()) {
+        NotifySearchCompleted();
+    } else if (outOfSight && !m_services.trayAvailable) {
+        NotifySearchCompleted();
+    }
+    EnableSearchControls(true);
+    StopSearch = true;
+    StatusPanels[0]->setText(Text(RowReady));
+    emit searchFinished();
+}
+
+void TMainForm::EnableSearchControls(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             LabelPathForSearch, ComboBoxPath, SpeedButtonUpdateDrives, LabelMinimumSize,
+             ComboBoxMinSize, LabelMiB, CheckBoxSearchInSubfolders, CheckBoxAnalysis,
+             CheckBoxCompareCreated, CheckBoxCompareModified, CheckBoxCompareAccessed, GroupBoxDetails}) {
+        w->setEnabled(enabled);
+    }
+    ComboBoxCompareCreated->setEnabled(enabled && Settings.CompareCreated);
+    ComboBoxCompareModified->setEnabled(enabled && Settings.CompareModified);
+    ComboBoxCompareAccessed->setEnabled(enabled && Settings.CompareAccessed);
+    const bool haveFiles = Model->rowCount() > 0;
+    MenuSorting->menuAction()->setEnabled(enabled && haveFiles);
+    MenuExport->setEnabled(enabled && haveFiles);
+    ButtonStartStop->setText(Text(enabled ? RowStartSearch : RowStopSearch));
+    if (enabled) {
+        for (QAction* key : {MenuFileSize, MenuCreationDate, MenuLastAccessDate, MenuLastWriteDate, MenuFileType}) {
+            key->setChecked(false);
+        }
+    }
+}
+
+void TMainForm::NotifySearchCompleted() {
+    m_sound->play();
+    const QString title = Text(RowSearchCompleted);
+    const QString text = QString::fromUtf8(BalloonText(FoundCount, FoundTotalSize, Settings.Lang, UserLocale));
+    if (TrayIcon != nullptr && TrayIcon->isVisible()) {
+        TrayIcon->showMessage(title, text, QSystemTrayIcon::Information, 5000);
+    } else {
+        m_services.notify(title, text);
+    }
+}

@@ -1,0 +1,66 @@
+#include "ResultListModel.h"
+
+#include "SortList.h"
+
+#include <QString>
+
+int ResultListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_files.size());
+}
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const {
+    const FileInfo* f = index.isValid() ? fileAt(index.row()) : nullptr;
+    if (f == nullptr) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return QString::fromUtf8(f->FullPath);
+    case FileInfoRole:
+        return QVariant::fromValue(static_cast<const void*>(f));
+    case SizeRole:
+        return QVariant::fromValue<qint64>(f->FileSize);
+    default:
+        return {};
+    }
+}
+
+const FileInfo* ResultListModel::fileAt(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < m_files.size() ? &m_files[static_cast<std::size_t>(row)]
+                                                                       : nullptr;
+}
+
+void ResultListModel::appendBatch(std::vector<FileInfo>&& batch) {
+    if (batch.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(m_files.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
+    if (m_files.empty()) {
+        m_files = std::move(batch);
+    } else {
+        m_files.insert(m_files.end(), std::make_move_iterator(batch.begin()),
+                       std::make_move_iterator(batch.end()));
+    }
+    endInsertRows();
+}
+
+void ResultListModel::clear() {
+    beginResetModel();
+    m_files.clear();
+    m_files.shrink_to_fit();
+    endResetModel();
+}
+
+bool ResultListModel::sort(int code, bool registeredIconsInUse) {
+    if (!IsValidSortCode(code)) {
+        return false;
+    }
+    // Rows keep their positions as rows; only the files in them move, so persistent indexes
+    // (the selection among them) stay at the same position.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const bool sorted = SortList(m_files, code, registeredIconsInUse);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return sorted;
+}

@@ -1,0 +1,119 @@
+#include "ResultRowDelegate.h"
+
+#include "ResultListModel.h"
+#include "TextFormat.h"
+#include "UnitFileInfo.h"
+#include "Unithotsettings.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPainter>
+
+std::optional<QColor> RiskColour(std::uint8_t score) {
+    if (score == 0) {
+        return QColor(0, 128, 0);
+    }
+    if (score <= 3) {
+        return QColor(0, 0, 255);
+    }
+    if (score <= 7) {
+        return QColor(255, 190, 30);
+    }
+    if (score <= 10) {
+        return QColor(255, 0, 0);
+    }
+    return std::nullopt;
+}
+
+std::optional<QColor> StripeColour(int row, bool selected) {
+    if (row % 2 == 1 && !selected) {
+        return QColor(245, 245, 245);
+    }
+    return std::nullopt;
+}
+
+RowButtons RowButtonsFor(const QRect& rowRect, int visibleRight, bool unclassified) {
+    RowButtons b;
+    const int d = unclassified ? 2 * ButtonWidth : ButtonWidth;
+    b.strip = QRect(QPoint(visibleRight - d - 2, rowRect.top()), rowRect.bottomRight());
+    b.strip.setRight(std::max(rowRect.right(), visibleRight - 1));
+    b.propertiesX = visibleRight - ButtonWidth;
+    b.webSearchX = unclassified ? visibleRight - 2 * ButtonWidth : -1;
+    return b;
+}
+
+RowZone ZoneAt(int x, const RowButtons& buttons) {
+    if (x >= buttons.propertiesX && x < buttons.propertiesX + ButtonWidth) {
+        return RowZone::Properties;
+    }
+    if (buttons.webSearchX >= 0 && x >= buttons.webSearchX && x < buttons.webSearchX + ButtonWidth) {
+        return RowZone::WebSearch;
+    }
+    return RowZone::Reveal;
+}
+
+ResultRowDelegate::ResultRowDelegate(const TSettings* settings, const Locale* locale,
+                                     std::vector<QIcon> listImages, QObject* parent)
+    : QStyledItemDelegate(parent), m_settings(settings), m_locale(locale),
+      m_images(std::move(listImages)) {
+    m_images.resize(ListImageCount);
+}
+
+QSize ResultRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // As wide as nothing: long paths run to the edge instead of growing a horizontal scroll bar.
+    return {1, RowHeight};
+}
+
+void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const auto* f = static_cast<const FileInfo*>(index.data(ResultListModel::FileInfoRole).value<const void*>());
+    if (f == nullptr) {
+        return;
+    }
+    const QRect rect = option.rect;
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    const QPalette& pal = option.palette;
+    painter->save();
+
+    QColor background = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+    if (const auto stripe = StripeColour(index.row(), selected)) {
+        background = *stripe;
+    }
+    painter->fillRect(rect, background);
+
+    QColor text = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+    if (m_settings->Analyze) {
+        if (const auto risk = RiskColour(f->RiskScore)) {
+            text = *risk;
+        }
+    }
+    painter->setPen(text);
+    painter->setFont(option.font);
+
+    const int L = rect.left();
+    const int T = rect.top();
+    const int iconIndex = f->TypeClass < TypeClassCount ? int{f->TypeClass} : int{Unclassified};
+    m_images[static_cast<std::size_t>(iconIndex)].paint(painter, QRect(L + 2, T + 1, 16, 16));
+
+    int x = L + 20;
+    if (m_settings->ShowSize) {
+        painter->drawText(QRect(x, T, m_settings->PaddingForSize, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          QString::fromUtf8(ListSizeText(f->FileSize, m_settings->Lang, *m_locale)));
+        x += m_settings->PaddingForSize;
+    }
+    const std::string& shown = m_settings->ShowFullPath ? f->FullPath : f->FileName;
+    painter->drawText(QRect(x, T, 1 << 20, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      QString::fromUtf8(shown));
+
+    if (selected) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const int visibleRight = view != nullptr ? view->viewport()->width() : rect.right() + 1;
+        m_rowButtons = RowButtonsFor(rect, visibleRight, f->TypeClass == Unclassified);
+        painter->fillRect(m_rowButtons.strip, background);
+        if (m_rowButtons.webSearchX >= 0) {
+            m_images[WebSearchButtonImage].paint(painter, QRect(m_rowButtons.webSearchX, T + 1, 16, 16));
+        }
+        m_images[PropertiesButtonImage].paint(painter, QRect(m_rowButtons.propertiesX, T + 1, 16, 16));
+    }
+    painter->restore();
+}

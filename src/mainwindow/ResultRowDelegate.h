@@ -1,0 +1,64 @@
+#pragma once
+// Paints one row of the result list: stripes, risk colour, class icon, size column, path or
+// name, and on the selected row the properties and web-search buttons at the right end of the
+// visible row. GUI thread only.
+
+#include "Locale.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QRect>
+#include <QStyledItemDelegate>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class TSettings;
+
+inline constexpr int RowHeight = 18;
+inline constexpr int ButtonWidth = 18;
+// Icons of the list: 0..17 the type classes, then the two row buttons.
+inline constexpr int PropertiesButtonImage = 18;
+inline constexpr int WebSearchButtonImage = 19;
+inline constexpr int ListImageCount = 20;
+
+// The text colour of a row for a deletion-risk score; none keeps the normal colour.
+[[nodiscard]] std::optional<QColor> RiskColour(std::uint8_t score);
+// Odd rows are striped light grey unless selected.
+[[nodiscard]] std::optional<QColor> StripeColour(int row, bool selected);
+
+// Where the buttons of the selected row go, in viewport coordinates. `visibleRight` is the
+// right edge of the visible part of the row (the viewport's width: it shrinks when a vertical
+// scroll bar appears, so the buttons move left with it).
+struct RowButtons {
+    QRect strip;            // filled with the selection colour, hiding text beneath
+    int propertiesX = 0;    // left edge of the properties button
+    int webSearchX = -1;    // left edge of the web-search button, -1 when there is none
+};
+[[nodiscard]] RowButtons RowButtonsFor(const QRect& rowRect, int visibleRight, bool unclassified);
+
+// What a double-click at x on the selected row means.
+enum class RowZone { Reveal, Properties, WebSearch };
+[[nodiscard]] RowZone ZoneAt(int x, const RowButtons& buttons);
+
+class ResultRowDelegate : public QStyledItemDelegate {
+public:
+    // `settings` and `locale` must outlive the delegate; `listImages` holds ListImageCount icons.
+    ResultRowDelegate(const TSettings* settings, const Locale* locale, std::vector<QIcon> listImages,
+                      QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const override;
+
+    // The buttons of the most recently painted selected row.
+    [[nodiscard]] const RowButtons& lastRowButtons() const { return m_rowButtons; }
+    [[nodiscard]] const QIcon& listImage(int i) const { return m_images[static_cast<std::size_t>(i)]; }
+
+private:
+    const TSettings* m_settings;
+    const Locale* m_locale;
+    std::vector<QIcon> m_images;
+    mutable RowButtons m_rowButtons;
+};

@@ -1,0 +1,98 @@
+#include "UnitMain.h"
+
+#include "AppIcons.h"
+#include "CompletionSound.h"
+#include "LanguageTable.h"
+#include "QtLocale.h"
+#include "ShellActions.h"
+#include "Website.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+TMainForm::Services TMainForm::DefaultServices() {
+    Services s;
+    s.messageBox = [](const QString& text, const QString& caption, QMessageBox::Icon icon) {
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    };
+    s.reveal = RevealInFileManager;
+    s.properties = ShowFilePropertiesInFileManager;
+    s.openUrl = OpenAddress;
+    s.volumes = MountedVolumes;
+    s.notify = ShowDesktopNotification;
+    s.soundCandidates = CompletionSound::DefaultCandidates();
+    s.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    return s;
+}
+
+TMainForm::TMainForm(const QStringList& arguments, Services services, QWidget* parent)
+    : QMainWindow(parent), m_services(std::move(services)) {
+    UserLocale = LocaleFromQt(QLocale::system());
+    Settings.Lang = DefaultLanguage(UserLocale.languageCode);
+    WebsiteAddress = DefaultWebsiteAddress;
+    WebsiteUrl = DefaultWebsiteUrl;
+    HelpUrl = DefaultHelpUrl;
+    SearchEngineUrl = DefaultSearchEngineUrl;
+
+    setWindowTitle("Brontelix");
+    setWindowIcon(AppIcon("brontelix"));
+    setMinimumSize(800, 585);
+    resize(1000, 640);
+    BuildComponents();
+    BuildMenus();
+    BuildTray();
+    ConnectHandlers();
+    m_batchTimer = new QTimer(this);
+    m_batchTimer->setInterval(BatchIntervalMs);
+    connect(m_batchTimer, &QTimer::timeout, this, &TMainForm::TakeFound);
+
+    SetHotSettingsStyle(Settings.StyleHotSettings);
+    CheckLanguageMenuItem();
+    ApplyLanguage();
+    FillDriveList();
+    LoadCompletedSound();
+    TakeStartupPath(arguments);
+}
+
+TMainForm::~TMainForm() {
+    if (m_scan) {
+        m_scan->stop();
+    }
+}
+
+QString TMainForm::Text(int row) const { return QString::fromUtf8(LanguageText(row, Settings.Lang)); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // Closing ends a running search; the workers are joined when the scan goes.
+    StopSearch = true;
+    if (m_scan) {
+        m_scan->stop();
+    }
+    if (TrayIcon != nullptr) {
+        TrayIcon->hide();
+    }
+    event->accept();
+}
+
+void TMainForm::LoadCompletedSound() {
+    m_sound = new CompletionSound(this);
+    if (m_sound->load(m_services.soundCandidates) == CompletionSound::LoadResult::Broken) {
+        // Fixed English: this can happen before the language texts mean anything to the user.
+        m_services.messageBox("Error #1. Reinstall programm", "Error", QMessageBox::Critical);
+    }
+}
+
+void TMainForm::TakeStartupPath(const QStringList& arguments) {
+    if (arguments.size() < 2 || arguments[0] != "/path") {
+        return;
+    }
+    QString folder = arguments[1];
+    if (folder.size() == 3) {
+        folder.remove('\\');
+    }
+    ComboBoxPath->setEditText(folder);
+}

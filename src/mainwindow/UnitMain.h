@@ -1,0 +1,190 @@
+#pragma once
+// The main window: search inputs, quick settings, details and Start/Stop on the left; the
+// result list filling the rest; status bar, main menu and tray icon. Split by concern:
+// UnitMain.cpp (construction, state), MainWindowLayout.cpp (components), MainWindowMenus.cpp
+// (menus, language, commands), MainWindowSearch.cpp (a search run), MainWindowDetails.cpp
+// (details panel and file actions), MainWindowTray.cpp (tray icon).
+//
+// Threads: everything here runs on the GUI thread. A search walks on the FolderScan's own
+// workers; the window takes their finds on a timer and never blocks on them.
+
+#include "Locale.h"
+#include "MountedVolumes.h"
+#include "ResultListModel.h"
+#include "ResultListView.h"
+#include "ScanFolder.h"
+#include "Unithotsettings.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class CompletionSound;
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // What the window asks of the desktop. Tests replace these to watch what would happen.
+    struct Services {
+        std::function<void(const QString& text, const QString& caption, QMessageBox::Icon)> messageBox;
+        std::function<void(const QByteArray& path)> reveal;
+        std::function<bool(const QByteArray& path)> properties; // false: no file manager offers one
+        std::function<void(const QUrl&)> openUrl;
+        std::function<std::vector<MountedVolume>()> volumes;
+        std::function<void(const QString& title, const QString& text)> notify;
+        QStringList soundCandidates;
+        bool trayAvailable = true;
+    };
+    [[nodiscard]] static Services DefaultServices();
+
+    // `arguments` are the command line without the program name ("/path" "FOLDER").
+    explicit TMainForm(const QStringList& arguments = {}, Services services = DefaultServices(),
+                       QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Settings and regional settings; the window reads them at the moment of use.
+    TSettings Settings;
+    Locale UserLocale;
+    QString WebsiteAddress;
+    QString WebsiteUrl;
+    QString HelpUrl;
+    QString SearchEngineUrl;
+
+    // Search state. StopSearch is true while no search runs.
+    bool StopSearch = true;
+    std::int64_t MinSizeBytes = 0;
+    std::int64_t FoundCount = 0;
+    std::int64_t FoundTotalSize = 0;
+    std::string SearchRoot;
+
+    // Components.
+    QWidget* Panel = nullptr;
+    QLabel* LabelPathForSearch = nullptr;
+    QComboBox* ComboBoxPath = nullptr;
+    QToolButton* SpeedButtonUpdateDrives = nullptr;
+    QLabel* LabelMinimumSize = nullptr;
+    QComboBox* ComboBoxMinSize = nullptr;
+    QLabel* LabelMiB = nullptr;
+    QGroupBox* GroupBoxHotSettings = nullptr;
+    QTabWidget* PageControlHotSettings = nullptr;
+    QWidget* TabSheetBasic = nullptr;
+    QWidget* TabSheetExtra = nullptr;
+    QCheckBox* CheckBoxSearchInSubfolders = nullptr;
+    QCheckBox* CheckBoxAutoscrollList = nullptr;
+    QCheckBox* CheckBoxShowFullPath = nullptr;
+    QCheckBox* CheckBoxShowSize = nullptr;
+    QCheckBox* CheckBoxAnalysis = nullptr;
+    QCheckBox* CheckBoxCompareCreated = nullptr;
+    QCheckBox* CheckBoxCompareModified = nullptr;
+    QCheckBox* CheckBoxCompareAccessed = nullptr;
+    QComboBox* ComboBoxCompareCreated = nullptr;
+    QComboBox* ComboBoxCompareModified = nullptr;
+    QComboBox* ComboBoxCompareAccessed = nullptr;
+    QGroupBox* GroupBoxDetails = nullptr;
+    QLabel* LabelSize = nullptr;
+    QLabel* LabelSizeInMiB = nullptr;
+    QLabel* LabelCreated = nullptr;
+    QLabel* LabelDateOfCreate = nullptr;
+    QLabel* LabelModified = nullptr;
+    QLabel* LabelDateOfModified = nullptr;
+    QLabel* LabelAccessed = nullptr;
+    QLabel* LabelDateOfAccessed = nullptr;
+    QLabel* LabelAttributes = nullptr;
+    QLabel* LabelReadOnly = nullptr;
+    QLabel* LabelHidden = nullptr;
+    QLabel* LabelArchival = nullptr;
+    QLabel* LabelSystem = nullptr;
+    QPushButton* ButtonStartStop = nullptr;
+    ResultListView* ListBox = nullptr;
+    ResultListModel* Model = nullptr;
+    ResultRowDelegate* RowDelegate = nullptr;
+    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
+    QSystemTrayIcon* TrayIcon = nullptr;
+
+    QMenu* MenuControl = nullptr;
+    QAction* MenuExport = nullptr;
+    QMenu* MenuLanguage = nullptr;
+    QAction* MenuSettings = nullptr;
+    QAction* MenuExit = nullptr;
+    QMenu* MenuSorting = nullptr;
+    QAction* MenuFileSize = nullptr;
+    QAction* MenuCreationDate = nullptr;
+    QAction* MenuLastAccessDate = nullptr;
+    QAction* MenuLastWriteDate = nullptr;
+    QAction* MenuFileType = nullptr;
+    QAction* MenuAscending = nullptr;
+    QAction* MenuDescending = nullptr;
+    QMenu* MenuHelp = nullptr;
+    QAction* MenuHelpOnline = nullptr;
+    QAction* MenuCheckUpdate = nullptr;
+    QAction* MenuAbout = nullptr;
+    QAction* LanguageItems[6] = {}; // by language index
+
+    // Handlers and operations.
+    void FillDriveList();
+    void ApplyLanguage();
+    void CheckLanguageMenuItem();
+    void EnglishClick(int lang);
+    void ButtonStartStopClick();
+    void EnableSearchControls(bool enabled);
+    void NotifySearchCompleted();
+    void ListBoxClick();
+    void RowAction(RowZone zone, int row);
+    void MenuFileSizeClick(QAction* sender);
+    void MenuAscendingClick(QAction* sender);
+    void MenuExportClick();
+    void MenuHelpOnlineClick();
+    void MenuCheckUpdateClick();
+    void SetHotSettingsStyle(int style);
+    [[nodiscard]] QString Text(int row) const;
+    [[nodiscard]] bool isSearching() const { return !StopSearch; }
+    // The window takes the walk's finds every this many milliseconds.
+    static constexpr int BatchIntervalMs = 60;
+
+signals:
+    void searchStarted();
+    void searchFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildComponents();
+    void BuildMenus();
+    void BuildTray();
+    void ConnectHandlers();
+    void TakeFound();
+    void FinishSearch();
+    void StartTrayAnimation();
+    void StopTrayAnimation();
+    void ShowOwnProperties(const FileInfo& file);
+    void LoadCompletedSound();
+    void TakeStartupPath(const QStringList& arguments);
+    [[nodiscard]] ScanOptions SearchOptions() const;
+    [[nodiscard]] int SortCode(QAction* key) const;
+
+    Services m_services;
+    std::unique_ptr<FolderScan> m_scan;
+    QTimer* m_batchTimer = nullptr;
+    QTimer* m_trayTimer = nullptr;
+    int m_trayFrame = 0;
+    std::vector<QIcon> m_trayFrames;
+    CompletionSound* m_sound = nullptr;
+    QActionGroup* m_sortKeys = nullptr;
+};

@@ -72,7 +72,11 @@ void TMainForm::ButtonStartStopClick() {
     if (Settings.AnimationIcon) {
         StartTrayAnimation();
     }
-    m_scan = std::make_unique<FolderScan>(SearchOptions());
+    ScanOptions options = SearchOptions();
+    if (m_services.adjustScan) {
+        m_services.adjustScan(options);
+    }
+    m_scan = std::make_unique<FolderScan>(options);
     if (!m_scan->start()) {
         const QString root = QString::fromUtf8(m_scan->root());
         const QString why = QString::fromLocal8Bit(std::strerror(m_scan->rootError()));

@@ -49,6 +49,8 @@ public:
         std::function<void(const QString& title, const QString& text)> notify;
         QStringList soundCandidates;
         bool trayAvailable = true;
+        // Last word on the options of each walk (tests slow or gate the walk with it).
+        std::function<void(ScanOptions&)> adjustScan;
     };
     [[nodiscard]] static Services DefaultServices();
 

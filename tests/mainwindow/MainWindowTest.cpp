@@ -1,0 +1,587 @@
+// The real main window, driven offscreen: searches, Stop, the controls of both states, the
+// details panel, the row actions, sorting, the language switch and the Export dialog.
+
+#include "EnvironmentLocale.h"
+#include "LanguageTable.h"
+#include "ResultRowDelegate.h"
+#include "SortList.h"
+#include "TextFormat.h"
+#include "UnitExport.h"
+#include "UnitMain.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <QToolButton>
+#include <atomic>
+#include <climits>
+#include <clocale>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+constexpr std::int64_t MiB = 1048576;
+
+struct Recorder {
+    QStringList messages;
+    QList<QByteArray> revealed;
+    QList<QByteArray> properties;
+    QList<QUrl> opened;
+};
+
+void Sized(const QString& path, std::int64_t size) {
+    std::ofstream(path.toStdString()).close();
+    std::filesystem::resize_file(path.toStdString(), static_cast<std::uintmax_t>(size));
+}
+
+QString Row(int row, int lang = LangEnglish) { return QString::fromUtf8(LanguageText(row, lang)); }
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Recorder m_rec;
+    // Found files beyond this many wait in the walk, so a test can catch it mid-way.
+    std::atomic<int> m_allow{INT_MAX};
+    std::atomic<int> m_seen{0};
+
+    TMainForm::Services services() {
+        TMainForm::Services s;
+        s.messageBox = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
+            m_rec.messages << caption + ": " + text;
+        };
+        s.reveal = [this](const QByteArray& p) { m_rec.revealed << p; };
+        s.properties = [this](const QByteArray& p) {
+            m_rec.properties << p;
+            return true;
+        };
+        s.openUrl = [this](const QUrl& u) { m_rec.opened << u; };
+        s.volumes = [] {
+            return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed},
+                                              {"/media/usb", "vfat", "/dev/sdb1", DriveKind::Removable}};
+        };
+        s.notify = [](const QString&, const QString&) {};
+        s.trayAvailable = false;
+        s.adjustScan = [this](ScanOptions& o) {
+            o.findExtensionIcon = [this](const std::string&) {
+                const int n = ++m_seen;
+                while (n > m_allow.load()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return std::int32_t{-1};
+            };
+        };
+        return s;
+    }
+
+    // Sizes 1..5 MiB in distinct files, dates in a known order, one hidden read-only file.
+    QString fixture() {
+        const QString root = m_dir.path() + "/tree";
+        QDir().mkpath(root + "/sub");
+        Sized(root + "/a.mkv", 3 * MiB);
+        Sized(root + "/sub/b.iso", 5 * MiB);
+        Sized(root + "/c", 1 * MiB);
+        Sized(root + "/.d.dll", 4 * MiB);
+        Sized(root + "/small.txt", 1000);
+        chmod((root + "/.d.dll").toLocal8Bit().constData(), 0444);
+        return root;
+    }
+
+    bool searchTo(TMainForm& w, const QString& root, const QString& minSize) {
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText(minSize);
+        w.ButtonStartStop->click();
+        return finished.count() > 0 || finished.wait(20000);
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init() {
+        m_rec = {};
+        m_allow = INT_MAX;
+        m_seen = 0;
+    }
+
+    void startsIdleWithDrivesAndStartupPath() {
+        TMainForm w(QStringList{"/path", "/srv/data"}, services());
+        QCOMPARE(w.windowTitle(), QString("Brontelix"));
+        QCOMPARE(w.minimumSize(), QSize(800, 585));
+        QCOMPARE(w.ComboBoxPath->count(), 2);
+        QCOMPARE(w.ComboBoxPath->itemText(0), QString("/"));
+        QCOMPARE(w.ComboBoxPath->currentText(), QString("/srv/data"));
+        QCOMPARE(w.ComboBoxMinSize->currentText(), QString("100"));
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
+        QCOMPARE(w.StatusPanels[2]->text(), QString("Total size: 0.00 MiB (0 B)"));
+        QVERIFY(!w.MenuSorting->menuAction()->isEnabled());
+        QVERIFY(!w.MenuExport->isEnabled());
+        QVERIFY(!w.ComboBoxCompareCreated->isEnabled());
+        QVERIFY(m_rec.messages.isEmpty()); // no sound file: silent
+        TMainForm upper(QStringList{"/PATH", "/srv/data"}, services());
+        QCOMPARE(upper.ComboBoxPath->currentText(), QString("/"));
+        TMainForm drive(QStringList{"/path", "C:\\"}, services());
+        QCOMPARE(drive.ComboBoxPath->currentText(), QString("C:"));
+    }
+
+    void searchListsTheFilesAndCounts() {
+        const QString root = fixture();
+        TMainForm w({}, services());
+        QVERIFY(searchTo(w, root, "1"));
+        QCOMPARE(w.Model->rowCount(), 4);
+        QCOMPARE(w.FoundCount, 4);
+        QCOMPARE(w.FoundTotalSize, 13 * MiB);
+        QCOMPARE(w.StatusPanels[1]->text(), QString("Files: 4"));
+        QCOMPARE(w.StatusPanels[2]->text(), QString("Total size: 13.00 MiB (13,631,488 B)"));
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
+        QCOMPARE(w.ButtonStartStop->text(), Row(RowStartSearch));
+        QVERIFY(w.MenuSorting->menuAction()->isEnabled());
+        QVERIFY(w.MenuExport->isEnabled());
+        // Autoscroll selected the last row and the details follow it.
+        QCOMPARE(w.ListBox->currentIndex().row(), 3);
+        const FileInfo* last = w.Model->fileAt(3);
+        QCOMPARE(w.LabelSizeInMiB->text(), QString::fromUtf8(ListSizeText(last->FileSize, LangEnglish, w.UserLocale)));
+        QCOMPARE(w.SearchRoot, root.toStdString());
+    }
+
+    void invalidSizeChangesNothing() {
+        const QString root = fixture();
+        TMainForm w({}, services());
+        QVERIFY(searchTo(w, root, "1"));
+        for (const QString bad : {"abc", "", "1,5"}) {
+            m_rec.messages.clear();
+            w.ComboBoxMinSize->setEditText(bad);
+            w.ButtonStartStop->click();
+            QCOMPARE(m_rec.messages, QStringList{Row(RowError) + ": " + Row(RowInvalidData)});
+            QCOMPARE(w.Model->rowCount(), 4);
+            QVERIFY(!w.isSearching());
+            QVERIFY(w.ComboBoxPath->isEnabled());
+        }
+    }
+
+    void rootThatCannotBeOpenedIsReported() {
+        TMainForm w({}, services());
+        QVERIFY(searchTo(w, m_dir.path() + "/missing", "0"));
+        QCOMPARE(m_rec.messages.size(), 1);
+        QVERIFY(m_rec.messages[0].startsWith(Row(RowError) + ": " + Row(RowCannotOpenFolder) + m_dir.path() + "/missing"));
+        QVERIFY(!w.isSearching());
+        QCOMPARE(w.ButtonStartStop->text(), Row(RowStartSearch));
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
+    }
+
+    void controlsWhileSearchingAndStopKeepsWhatWasFound() {
+        const QString root = m_dir.path() + "/many";
+        for (int i = 0; i < 400; ++i) {
+            QDir().mkpath(root + "/" + QString::number(i));
+            Sized(root + "/" + QString::number(i) + "/f.bin", 10);
+        }
+        TMainForm w({}, services());
+        w.CheckBoxCompareCreated->setChecked(true);
+        m_allow = 0;
+        QSignalSpy rows(w.Model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText("0");
+        w.ButtonStartStop->click();
+        // Searching: the inputs are locked, the display boxes and the button are not.
+        QVERIFY(w.isSearching());
+        for (QWidget* locked : std::initializer_list<QWidget*>{
+                 w.ComboBoxPath, w.ComboBoxMinSize, w.SpeedButtonUpdateDrives, w.CheckBoxSearchInSubfolders,
+                 w.CheckBoxAnalysis, w.CheckBoxCompareCreated, w.ComboBoxCompareCreated, w.GroupBoxDetails}) {
+            QVERIFY2(!locked->isEnabled(), qPrintable(locked->objectName() + locked->metaObject()->className()));
+        }
+        for (QWidget* open : std::initializer_list<QWidget*>{w.ButtonStartStop, w.CheckBoxAutoscrollList,
+                                                             w.CheckBoxShowFullPath, w.CheckBoxShowSize}) {
+            QVERIFY(open->isEnabled());
+        }
+        QVERIFY(!w.MenuSorting->menuAction()->isEnabled());
+        QVERIFY(!w.MenuExport->isEnabled());
+        QCOMPARE(w.ButtonStartStop->text(), Row(RowStopSearch));
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearching));
+        QCOMPARE(w.StatusPanels[2]->text(), QString("Total size: 0 MiB (0 B)"));
+
+        // The window answers while the walk is held: timers fire, boxes toggle.
+        QElapsedTimer clock;
+        clock.start();
+        bool ticked = false;
+        QTimer::singleShot(10, this, [&] { ticked = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ticked, 2000);
+        QVERIFY(clock.elapsed() < 1500);
+        w.CheckBoxShowSize->setChecked(false);
+        QVERIFY(!w.Settings.ShowSize);
+
+        // Let a few files through, then Stop.
+        m_allow = 5;
+        QVERIFY(rows.count() > 0 || rows.wait(10000));
+        w.ButtonStartStop->click();
+        QVERIFY(!w.isSearching());
+        QCOMPARE(w.ButtonStartStop->text(), Row(RowStartSearch));
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
+        QVERIFY(w.ComboBoxPath->isEnabled());
+        QVERIFY(w.ComboBoxCompareCreated->isEnabled());
+        m_allow = INT_MAX;
+        QVERIFY(finished.count() > 0 || finished.wait(10000));
+        QVERIFY(w.Model->rowCount() > 0);
+        QVERIFY(w.Model->rowCount() < 400);
+        QCOMPARE(w.FoundCount, w.Model->rowCount());
+        QCOMPARE(w.StatusPanels[1]->text(), QString("Files: %1").arg(w.Model->rowCount()));
+        QVERIFY(w.MenuSorting->menuAction()->isEnabled());
+    }
+
+    void detailsShowAttributesAndAGoneFile() {
+        const QString root = fixture();
+        TMainForm w({}, services());
+        QVERIFY(searchTo(w, root, "1"));
+        int hiddenRow = -1;
+        int otherRow = -1;
+        for (int r = 0; r < w.Model->rowCount(); ++r) {
+            (w.Model->fileAt(r)->FileName == ".d.dll" ? hiddenRow : otherRow) = r;
+        }
+        w.ListBox->setCurrentIndex(w.Model->index(hiddenRow));
+        QVERIFY(w.LabelReadOnly->isEnabled() && w.LabelReadOnly->font().bold());
+        QVERIFY(w.LabelHidden->isEnabled() && w.LabelHidden->font().bold());
+        QVERIFY(!w.LabelArchival->isEnabled() && !w.LabelArchival->font().bold());
+        QVERIFY(!w.LabelSystem->isEnabled());
+        QCOMPARE(w.LabelSizeInMiB->text(), QString("4.00 MiB"));
+        QCOMPARE(w.LabelAttributes->text(), Row(RowAttributes));
+
+        const FileInfo* other = w.Model->fileAt(otherRow);
+        QVERIFY(QFile::remove(QString::fromStdString(other->FullPath)));
+        w.ListBox->setCurrentIndex(w.Model->index(otherRow));
+        QCOMPARE(w.LabelAttributes->text(), Row(RowFileGone));
+        QVERIFY(!w.LabelReadOnly->isEnabled() && !w.LabelHidden->isEnabled());
+        QCOMPARE(w.LabelDateOfCreate->text(), QString::fromUtf8(DateTimeText(other->CreationDate, w.UserLocale)));
+    }
+
+    void rowButtonsAndDoubleClickZones() {
+        // Pure layout: without and with a scroll bar (the visible row is 18 pixels narrower).
+        const QRect row(0, 36, 600, 18);
+        for (int visibleRight : {600, 582}) {
+            const RowButtons plain = RowButtonsFor(row, visibleRight, false);
+            QCOMPARE(plain.propertiesX, visibleRight - 18);
+            QCOMPARE(plain.webSearchX, -1);
+            QCOMPARE(plain.strip.left(), visibleRight - 20);
+            const RowButtons unclassified = RowButtonsFor(row, visibleRight, true);
+            QCOMPARE(unclassified.webSearchX, visibleRight - 36);
+            QCOMPARE(unclassified.strip.left(), visibleRight - 38);
+            QCOMPARE(ZoneAt(visibleRight - 10, unclassified), RowZone::Properties);
+            QCOMPARE(ZoneAt(visibleRight - 30, unclassified), RowZone::WebSearch);
+            QCOMPARE(ZoneAt(visibleRight - 30, plain), RowZone::Reveal);
+            QCOMPARE(ZoneAt(100, plain), RowZone::Reveal);
+        }
+
+        const QString root = fixture();
+        TMainForm w({}, services());
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(searchTo(w, root, "1"));
+        int unclassifiedRow = -1;
+        for (int r = 0; r < w.Model->rowCount(); ++r) {
+            if (w.Model->fileAt(r)->TypeClass == Unclassified) {
+                unclassifiedRow = r;
+            }
+        }
+        QVERIFY(unclassifiedRow >= 0);
+        QWidget* viewport = w.ListBox->viewport();
+        const QRect rect = w.ListBox->visualRect(w.Model->index(unclassifiedRow));
+        w.ListBox->setCurrentIndex(w.Model->index(unclassifiedRow));
+        viewport->repaint();
+        const int right = viewport->width();
+        const QByteArray path = QByteArray::fromStdString(w.Model->fileAt(unclassifiedRow)->FullPath);
+
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(right - 9, rect.center().y()));
+        QCOMPARE(m_rec.properties, QList<QByteArray>{path});
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(right - 27, rect.center().y()));
+        // "c" has no extension: a message instead of a search.
+        QCOMPARE(m_rec.messages, QStringList{Row(RowInformation) + ": " + Row(RowNoExtension)});
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(60, rect.center().y()));
+        QCOMPARE(m_rec.revealed, QList<QByteArray>{path});
+        // Below the last row nothing happens.
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(60, viewport->height() - 3));
+        QCOMPARE(m_rec.revealed.size(), 1);
+        QCOMPARE(m_rec.properties.size(), 1);
+    }
+
+    void webSearchAddressKeepsTheExtensionInsideTheQuery() {
+        const QString root = m_dir.path() + "/web";
+        QDir().mkpath(root);
+        Sized(root + "/data.XYZ", MiB);
+        Sized(root + "/odd.a&b=c", MiB);
+        TMainForm w({}, services());
+        w.SearchEngineUrl = "https://search.example";
+        QVERIFY(searchTo(w, root, "1"));
+        for (int r = 0; r < w.Model->rowCount(); ++r) {
+            w.RowAction(RowZone::WebSearch, r);
+        }
+        QStringList got;
+        for (const QUrl& u : m_rec.opened) {
+            got << QString::fromLatin1(u.toEncoded());
+        }
+        got.sort();
+        QCOMPARE(got, (QStringList{"https://search.example/search?q=filetype:%20.a%26b%3Dc",
+                                   "https://search.example/search?q=filetype:%20.xyz"}));
+    }
+
+    void rowPainting() {
+        struct Case {
+            int score;
+            std::optional<QColor> colour;
+        } cases[] = {{0, QColor(0, 128, 0)}, {1, QColor(0, 0, 255)},   {3, QColor(0, 0, 255)},
+                     {4, QColor(255, 190, 30)}, {7, QColor(255, 190, 30)}, {8, QColor(255, 0, 0)},
+                     {10, QColor(255, 0, 0)},  {11, std::nullopt},       {255, std::nullopt}};
+        for (const Case& c : cases) {
+            QCOMPARE(RiskColour(static_cast<std::uint8_t>(c.score)), c.colour);
+        }
+        QCOMPARE(StripeColour(1, false), std::optional<QColor>(QColor(245, 245, 245)));
+        QCOMPARE(StripeColour(0, false), std::optional<QColor>());
+        QCOMPARE(StripeColour(3, true), std::optional<QColor>());
+
+        // Painted for real: stripe on an odd row, the class icon, a risk-coloured text.
+        TMainForm w({}, services());
+        w.Model->appendBatch({FileInfo("/x/a.mkv", "a.mkv", MiB, Video, -1, 0, 0, 0, 0),
+                              FileInfo("/x/b", "b", MiB, Unclassified, -1, 9, 0, 0, 0)});
+        w.Settings.Analyze = true;
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 400, RowHeight);
+        option.palette = w.ListBox->palette();
+        option.font = w.ListBox->font();
+        option.widget = w.ListBox;
+        QImage image(400, RowHeight, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        {
+            QPainter p(&image);
+            w.RowDelegate->paint(&p, option, w.Model->index(1));
+        }
+        QCOMPARE(image.pixelColor(395, 1), QColor(245, 245, 245)); // stripe, right end
+        bool red = false;
+        bool icon = false;
+        for (int x = 0; x < 400; ++x) {
+            for (int y = 0; y < RowHeight; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                red = red || (x > 20 && c.red() > 200 && c.green() < 80 && c.blue() < 80);
+                icon = icon || (x >= 2 && x < 18 && c != QColor(245, 245, 245));
+            }
+        }
+        QVERIFY(red);
+        QVERIFY(icon);
+    }
+
+    void modelIsSound() {
+        ResultListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.appendBatch({FileInfo("/a", "a", 3, Video, -1, 255, 0, 0, 0)});
+        model.appendBatch({FileInfo("/b", "b", 1, Video, -1, 255, 0, 0, 0),
+                           FileInfo("/c", "c", 2, Video, -1, 255, 0, 0, 0)});
+        QVERIFY(model.sort(SortBySize + SortAscending, false));
+        QCOMPARE(model.fileAt(0)->FileName, std::string("b"));
+        QVERIFY(!model.sort(9, false));
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void sortingByEveryKeyKeepsTheSelectionPosition() {
+        const QString root = fixture();
+        TMainForm w({}, services());
+        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(!w.MenuFileSize->isChecked());
+        w.ListBox->setCurrentIndex(w.Model->index(1));
+        QAction* keys[] = {w.MenuFileSize, w.MenuCreationDate, w.MenuLastAccessDate, w.MenuLastWriteDate, w.MenuFileType};
+        for (QAction* direction : {w.MenuDescending, w.MenuAscending}) {
+            direction->trigger();
+            for (int k = 0; k < 5; ++k) {
+                keys[k]->trigger();
+                QVERIFY(keys[k]->isChecked());
+                std::vector<FileInfo> expected = w.Model->files();
+                QVERIFY(SortList(expected, k + (direction == w.MenuAscending ? SortAscending : 0), false));
+                for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+                    // Equal keys may come in any order: compare the sizes' order where keys differ.
+                    if (k == SortBySize) {
+                        QCOMPARE(w.Model->files()[i].FileSize, expected[i].FileSize);
+                    }
+                }
+                QCOMPARE(w.ListBox->currentIndex().row(), 1);
+                QCOMPARE(w.LabelSizeInMiB->text(),
+                         QString::fromUtf8(ListSizeText(w.Model->fileAt(1)->FileSize, LangEnglish, w.UserLocale)));
+            }
+        }
+        w.MenuFileSize->trigger(); // ascending is on
+        QCOMPARE(w.Model->fileAt(0)->FileSize, 1 * MiB);
+        w.MenuDescending->trigger(); // re-sorts by the checked key
+        QCOMPARE(w.Model->fileAt(0)->FileSize, 5 * MiB);
+        // A new search unchecks the keys and keeps the direction.
+        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(!w.MenuFileSize->isChecked());
+        QVERIFY(w.MenuDescending->isChecked());
+    }
+
+    void everyLanguageReachesEveryControl() {
+        const QString root = fixture();
+        TMainForm w({}, services());
+        QVERIFY(searchTo(w, root, "1"));
+        w.ListBox->setCurrentIndex(w.Model->index(0));
+        w.ComboBoxCompareModified->setCurrentIndex(4);
+        for (int lang : {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
+            w.LanguageItems[lang]->trigger();
+            QCOMPARE(w.Settings.Lang, lang);
+            QVERIFY(w.LanguageItems[lang]->isChecked());
+            const std::pair<QString, int> texts[] = {
+                {w.MenuControl->title(), RowMenuControl}, {w.MenuExport->text(), RowMenuExport},
+                {w.MenuLanguage->title(), RowMenuLanguage}, {w.MenuExit->text(), RowMenuExit},
+                {w.MenuSorting->title(), RowMenuSortBy}, {w.MenuFileSize->text(), RowMenuFileSize},
+                {w.MenuCreationDate->text(), RowMenuCreationDate}, {w.MenuLastAccessDate->text(), RowMenuLastAccessDate},
+                {w.MenuLastWriteDate->text(), RowMenuLastWriteDate}, {w.MenuFileType->text(), RowMenuFileType},
+                {w.MenuAscending->text(), RowMenuAscending}, {w.MenuDescending->text(), RowMenuDescending},
+                {w.MenuHelp->title(), RowMenuHelp}, {w.MenuHelpOnline->text(), RowMenuHelpOnline},
+                {w.MenuCheckUpdate->text(), RowMenuCheckUpdate}, {w.MenuAbout->text(), RowMenuAbout},
+                {w.MenuSettings->text(), RowMenuSettings}, {w.StatusPanels[0]->text(), RowReady},
+                {w.LabelPathForSearch->text(), RowPathForSearch}, {w.SpeedButtonUpdateDrives->toolTip(), RowUpdateDrives},
+                {w.LabelMinimumSize->text(), RowMinimumSize}, {w.LabelMiB->text(), RowStatusMiB},
+                {w.PageControlHotSettings->tabText(0), RowPageBasic}, {w.PageControlHotSettings->tabText(1), RowPageExtra},
+                {w.CheckBoxSearchInSubfolders->text(), RowSearchInSubfolders},
+                {w.CheckBoxAutoscrollList->text(), RowAutoscrollList}, {w.CheckBoxShowFullPath->text(), RowShowFullPath},
+                {w.CheckBoxShowSize->text(), RowShowSize}, {w.CheckBoxAnalysis->text(), RowAnalysis},
+                {w.CheckBoxAnalysis->toolTip(), RowDeletionLegend}, {w.CheckBoxCompareCreated->text(), RowCreated},
+                {w.CheckBoxCompareModified->text(), RowModified}, {w.CheckBoxCompareAccessed->text(), RowAccessed},
+                {w.GroupBoxDetails->title(), RowDetails}, {w.LabelSize->text(), RowSize},
+                {w.LabelCreated->text(), RowCreated}, {w.LabelModified->text(), RowModified},
+                {w.LabelAccessed->text(), RowAccessed}, {w.LabelAttributes->text(), RowAttributes},
+                {w.LabelReadOnly->text(), RowReadOnly}, {w.LabelHidden->text(), RowHidden},
+                {w.LabelArchival->text(), RowArchival}, {w.LabelSystem->text(), RowSystem},
+                {w.ButtonStartStop->text(), RowStartSearch}};
+            for (const auto& [shown, row] : texts) {
+                QCOMPARE(shown, Row(row, lang));
+            }
+            QCOMPARE(w.CheckBoxAnalysis->toolTip().count('\n'), 4);
+            for (QComboBox* periods : {w.ComboBoxCompareCreated, w.ComboBoxCompareModified, w.ComboBoxCompareAccessed}) {
+                QCOMPARE(periods->count(), 6);
+                QCOMPARE(periods->itemText(5), QString::fromUtf8(PeriodName(5, lang)));
+            }
+            QCOMPARE(w.ComboBoxCompareModified->currentIndex(), 4);
+            QCOMPARE(w.StatusPanels[1]->text(), QString::fromUtf8(StatusCountText(4, lang)));
+            QCOMPARE(w.StatusPanels[2]->text(), QString::fromUtf8(StatusTotalText(13 * MiB, lang, w.UserLocale)));
+            QCOMPARE(w.LabelSizeInMiB->text(),
+                     QString::fromUtf8(ListSizeText(w.Model->fileAt(0)->FileSize, lang, w.UserLocale)));
+        }
+    }
+
+    void languageSwitchDuringASearchKeepsItsState() {
+        const QString root = fixture();
+        TMainForm w({}, services());
+        m_allow = 0;
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText("0");
+        w.ButtonStartStop->click();
+        w.LanguageItems[LangGerman]->trigger();
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearching, LangGerman));
+        QCOMPARE(w.ButtonStartStop->text(), Row(RowStopSearch, LangGerman));
+        m_allow = INT_MAX;
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady, LangGerman));
+    }
+
+    void menuAddresses() {
+        TMainForm w({}, services());
+        w.LanguageItems[LangPolish]->trigger();
+        w.MenuCheckUpdate->trigger();
+        w.MenuHelpOnline->trigger();
+        QCOMPARE(m_rec.opened.size(), 2);
+        QCOMPARE(m_rec.opened[0].toString(), w.WebsiteUrl + "/check_version.php?version=120&language=5");
+        QCOMPARE(m_rec.opened[1].toString(), w.WebsiteUrl + "/help.html");
+    }
+
+    void exportDialogWritesWhatTheCommandLineWrites() {
+        const QString root = fixture();
+        TMainForm w({}, services());
+        std::setlocale(LC_ALL, "");
+        w.UserLocale = EnvironmentLocale(); // the same regional settings as the command line
+        QVERIFY(searchTo(w, root, "1"));
+        w.MenuAscending->trigger();
+        w.MenuFileSize->trigger();
+        const struct {
+            int format;
+            int encoding;
+            const char* args;
+            const char* ext;
+        } pairs[] = {{0, 0, "", ".txt"}, {0, 1, "--encoding utf16le", ".txt"},
+                     {1, 0, "--format htm", ".htm"}, {1, 1, "--format htm --encoding utf16le", ".htm"}};
+        for (const auto& pair : pairs) {
+            ExportInput base;
+            base.files = &w.Model->files();
+            base.searchRoot = w.SearchRoot;
+            base.foundTotalSize = w.FoundTotalSize;
+            base.lang = w.Settings.Lang;
+            base.locale = w.UserLocale;
+            base.today = NowLocal();
+            base.websiteAddress = w.WebsiteAddress.toStdString();
+            base.websiteUrl = w.WebsiteUrl.toStdString();
+            TExportForm dialog(base, m_dir.path(), [this](const QString& t, const QString& c, QMessageBox::Icon) {
+                m_rec.messages << c + ": " + t;
+            });
+            QVERIFY(dialog.EditPath->text().startsWith(m_dir.path() + "/" + Row(RowListOfFoundFiles) + " "));
+            QVERIFY(dialog.EditPath->text().endsWith(".txt"));
+            QVERIFY(!dialog.EditPath->text().mid(m_dir.path().size() + 1).contains('/'));
+            QVERIFY(dialog.CheckBoxShowFullPath->isChecked());
+            QVERIFY(!dialog.CheckBoxSizeInMiB->isChecked());
+            dialog.ComboBoxFileFormat->setCurrentIndex(pair.format);
+            dialog.ComboBoxCharacterEncoding->setCurrentIndex(pair.encoding);
+            const QString mine = m_dir.path() + "/dialog" + pair.ext;
+            dialog.EditPath->setText(mine);
+            m_rec.messages.clear();
+            QVERIFY(dialog.ButtonExportClick());
+            QCOMPARE(m_rec.messages, QStringList{Row(RowInformation) + ": " + Row(RowExportCompleted)});
+
+            const QString theirs = m_dir.path() + "/cli" + pair.ext;
+            const QString command = QString("%1 -q -s 1 --sort size --ascending %2 --export '%3' '%4'")
+                                        .arg(BRONTELIX_CLI, pair.args, theirs, root) + " >/dev/null";
+            QCOMPARE(std::system(command.toLocal8Bit().constData()), 0);
+            QFile a(mine);
+            QFile b(theirs);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QCOMPARE(a.readAll(), b.readAll());
+        }
+    }
+
+    void exportDialogFailureAndFormatChange() {
+        std::vector<FileInfo> none;
+        ExportInput base;
+        base.files = &none;
+        TExportForm dialog(base, m_dir.path(), [this](const QString& t, const QString& c, QMessageBox::Icon) {
+            m_rec.messages << c + ": " + t;
+        });
+        dialog.EditPath->setText("/a.txt.files/list.txt");
+        dialog.ComboBoxFileFormat->setCurrentIndex(1);
+        QCOMPARE(dialog.EditPath->text(), QString("/a.htm.files/list.htm"));
+        dialog.ComboBoxFileFormat->setCurrentIndex(0);
+        QCOMPARE(dialog.EditPath->text(), QString("/a.txt.files/list.txt"));
+        dialog.EditPath->setText(m_dir.path() + "/no/such/folder/x.txt");
+        QVERIFY(!dialog.ButtonExportClick());
+        QCOMPARE(m_rec.messages, QStringList{Row(RowError) + ": " + Row(RowFileNotCreated)});
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -56,6 +56,13 @@ for name in "${order[@]}"; do
   printf "  %-10s %6d KB\n" "$name" "$kb"
 done
 
+echo
+echo "the window (offscreen) against brontelix-cli, same tree, same run:"
+for i in 1 2 3; do
+  "$build/bench/brontelix-window-bench" "$tree" 100
+  /usr/bin/time -f "brontelix-cli:  %e s" "$cli" -q -s 100 "$tree" >/dev/null
+done
+
 if [ -x "$build/bench/brontelix-bench" ]; then
   echo
   "$build/bench/brontelix-bench" --benchmark_min_time=0.2

@@ -1,3 +1,4 @@
+#include "ExportPaths.h"
 #include "ExportWriters.h"
 #include "LanguageTable.h"
 #include "OpenExportFile.h"
@@ -215,4 +216,47 @@ TEST(TextEncoding, conversions) {
     EXPECT_EQ(Utf16LeBytes(u"A\u20ac"), std::string("A\0\xAC\x20", 4));
     EXPECT_EQ(EscapeHtml("<script>\"a&b\"</script>"),
               "&lt;script&gt;&quot;a&amp;b&quot;&lt;/script&gt;");
+}
+
+TEST(ExportPaths, defaultPathForSeveralDateFormats) {
+    const TDateTime day = EncodeDate(2014, 12, 14);
+    struct Case {
+        const char* format;
+        int lang;
+        const char* expected;
+    } cases[] = {
+        {"dd.MM.yyyy", LangEnglish, "/home/u/List of found files 14.12.2014.txt"},
+        {"M/d/yy", LangEnglish, "/home/u/List of found files 12-14-14.txt"}, // no folders from "/"
+        {"yyyy-MM-dd", LangEnglish, "/home/u/List of found files 2014-12-14.txt"},
+    };
+    for (const Case& c : cases) {
+        Locale l;
+        l.shortDateFormat = c.format;
+        EXPECT_EQ(DefaultExportPath("/home/u", c.lang, l, day), c.expected) << c.format;
+    }
+    Locale l;
+    l.shortDateFormat = "dd.MM.yyyy";
+    EXPECT_EQ(DefaultExportPath("/home/u/", LangGerman, l, day),
+              "/home/u/" + std::string(LanguageText(RowListOfFoundFiles, LangGerman)) + " 14.12.2014.txt");
+    EXPECT_EQ(ProposedExportName(LangEnglish, l, day), "List of found files 14.12.2014");
+}
+
+TEST(ExportPaths, formatChangeKeepsTheExtensionInStep) {
+    struct Case {
+        const char* path;
+        bool html;
+        const char* expected;
+    } cases[] = {
+        {"/h/List 1.txt", true, "/h/List 1.htm"},
+        {"/h/List 1.htm", false, "/h/List 1.txt"},
+        {"/h/List 1.txt", false, "/h/List 1.txt"},
+        {"/d/a.txt.files/list.txt", true, "/d/a.htm.files/list.htm"}, // every occurrence
+        {"/d/list.TXT", true, "/d/list.TXT.htm"},                     // case-sensitive here
+        {"/d/list", true, "/d/list.htm"},
+        {"/d/list.csv", false, "/d/list.csv.txt"},
+        {"/d.txt/list", true, "/d.txt/list.htm"},                     // a folder's dot is no extension
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PathForFormat(c.path, c.html), c.expected) << c.path;
+    }
 }

@@ -32,8 +32,10 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     QElapsedTimer sinceTurn;
     qint64 longestGap = 0;
-    QTimer turns; // fires on every pass of the event loop
-    turns.setInterval(0);
+    // A 1 ms timer: any longer gap between its ticks is time the event loop could not turn.
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    turns.setInterval(1);
     QObject::connect(&turns, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, sinceTurn.nsecsElapsed());
         sinceTurn.restart();
@@ -44,10 +46,13 @@ int main(int argc, char** argv) {
                     static_cast<long long>(window.FoundCount), static_cast<double>(longestGap) / 1e6);
         QApplication::quit();
     });
-    QTimer::singleShot(0, [&] {
+    // Start once the window has been shown and painted, so start-up work is not counted.
+    QTimer::singleShot(500, [&] {
         clock.start();
         sinceTurn.start();
-        turns.start();
+        if (argc < 4) { // a third argument times the search without watching the event loop
+            turns.start();
+        }
         window.ButtonStartStop->click();
     });
     return QApplication::exec();

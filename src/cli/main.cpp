@@ -70,7 +70,7 @@ void ShowProgress(const FolderScan& scan, const Totals& totals, int lang, const 
     std::fflush(stderr);
 }
 
-bool ExportList(const CliOptions& o, std::vector<FileInfo> files, const Totals& totals, int lang,
+bool ExportList(const CliOptions& o, FileList files, const Totals& totals, int lang,
                 const Locale& locale) {
     if (!o.sortKey.empty()) {
         const int key = o.sortKey == "size"       ? SortBySize
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
 
     const bool progress = !o.quiet && isatty(STDERR_FILENO);
     Totals totals;
-    std::vector<FileInfo> found; // kept only for an export
+    FileList found; // kept only for an export
     std::string out;
     auto lastProgress = std::chrono::steady_clock::now();
     for (;;) {

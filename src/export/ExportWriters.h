@@ -10,7 +10,7 @@
 #include <vector>
 
 struct ExportInput {
-    const std::vector<FileInfo>* files = nullptr; // in the order shown
+    const FileList* files = nullptr; // in the order shown
     std::string searchRoot;
     std::int64_t foundTotalSize = 0;
     bool showFullPath = true; // else the file name only

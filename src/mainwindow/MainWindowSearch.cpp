@@ -73,6 +73,8 @@ void TMainForm::ButtonStartStopClick() {
         StartTrayAnimation();
     }
     ScanOptions options = SearchOptions();
+    // The walk's end arrives as a queued call, so the window finishes without waiting for a tick.
+    options.finished = [this] { QMetaObject::invokeMethod(this, &TMainForm::TakeFound, Qt::QueuedConnection); };
     if (m_services.adjustScan) {
         m_services.adjustScan(options);
     }

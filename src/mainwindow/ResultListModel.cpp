@@ -37,19 +37,14 @@ void ResultListModel::appendBatch(std::vector<FileInfo>&& batch) {
     }
     const int first = static_cast<int>(m_files.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
-    if (m_files.empty()) {
-        m_files = std::move(batch);
-    } else {
-        m_files.insert(m_files.end(), std::make_move_iterator(batch.begin()),
-                       std::make_move_iterator(batch.end()));
-    }
+    m_files.insert(m_files.end(), std::make_move_iterator(batch.begin()),
+                   std::make_move_iterator(batch.end()));
     endInsertRows();
 }
 
 void ResultListModel::clear() {
     beginResetModel();
-    m_files.clear();
-    m_files.shrink_to_fit();
+    FileList().swap(m_files);
     endResetModel();
 }
 

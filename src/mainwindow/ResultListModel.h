@@ -25,9 +25,9 @@ public:
     // Reorders the rows by a sort code (see SortList); announces one layout change.
     [[nodiscard]] bool sort(int code, bool registeredIconsInUse);
 
-    [[nodiscard]] const std::vector<FileInfo>& files() const { return m_files; }
+    [[nodiscard]] const FileList& files() const { return m_files; }
     [[nodiscard]] const FileInfo* fileAt(int row) const;
 
 private:
-    std::vector<FileInfo> m_files;
+    FileList m_files;
 };

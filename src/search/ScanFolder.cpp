@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 // Found files travel to the owner in batches of at most this many, or at the end of a folder.
@@ -158,6 +160,9 @@ ScanProgress FolderScan::progress() const {
 }
 
 void FolderScan::worker() {
+    // Walkers yield to the thread that owns the scan (a window must stay responsive); with
+    // nothing else to run they take the cores all the same.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
     std::vector<std::string> subfolders;
     std::vector<FileInfo> found;
     std::unique_lock lock(m_mutex);
@@ -189,6 +194,12 @@ void FolderScan::worker() {
     if (--m_running == 0) {
         m_currentFolder.clear();
         m_foundReady.notify_all();
+        m_workReady.notify_all();
+        lock.unlock();
+        if (m_options.finished) {
+            m_options.finished();
+        }
+        return;
     }
     m_workReady.notify_all();
 }

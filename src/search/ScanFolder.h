@@ -38,6 +38,9 @@ struct ScanOptions {
     // Mount points of pseudo file systems, never entered below the root; empty means this
     // process's mount table.
     std::function<std::vector<std::string>()> pseudoMountPoints;
+    // Called once, from the last worker, when the walk has ended and everything is queued;
+    // the owner uses it to take the rest at once instead of at its next poll.
+    std::function<void()> finished;
 };
 
 struct ScanProgress {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
 // Sorts indexes by a projected key, then moves each record once: cheaper than swapping
 // records (two strings each) through the whole sort.
 template <typename Project>
-void SortByKey(std::vector<FileInfo>& files, bool ascending, Project key) {
+void SortByKey(FileList& files, bool ascending, Project key) {
     using Key = decltype(key(files.front()));
     std::vector<std::pair<Key, std::uint32_t>> order;
     order.reserve(files.size());
@@ -22,8 +23,7 @@ void SortByKey(std::vector<FileInfo>& files, bool ascending, Project key) {
         std::sort(order.begin(), order.end(),
                   [](const auto& a, const auto& b) { return b.first < a.first; });
     }
-    std::vector<FileInfo> sorted;
-    sorted.reserve(files.size());
+    FileList sorted;
     for (const auto& entry : order) {
         sorted.push_back(std::move(files[entry.second]));
     }
@@ -38,7 +38,7 @@ bool IsValidSortCode(int code) {
            code >= 0 && code <= 255;
 }
 
-bool SortList(std::vector<FileInfo>& files, int code, bool registeredIconsInUse) {
+bool SortList(FileList& files, int code, bool registeredIconsInUse) {
     if (!IsValidSortCode(code)) {
         return false;
     }

@@ -4,7 +4,6 @@
 #include "UnitFileInfo.h"
 
 #include <cstdint>
-#include <vector>
 
 // Sort keys; the code of a sort is the key plus SortAscending.
 enum SortKey : int {
@@ -21,4 +20,4 @@ inline constexpr int SortAscending = 128;
 // Sorts `files` by `code`. Type sorts by IconIndex when registered icons are in use, else by
 // TypeClass. Files with equal keys may end in any order. Returns false, and moves nothing, when
 // the code is none of 0..4 and 128..132.
-[[nodiscard]] bool SortList(std::vector<FileInfo>& files, int code, bool registeredIconsInUse);
+[[nodiscard]] bool SortList(FileList& files, int code, bool registeredIconsInUse);

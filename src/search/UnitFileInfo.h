@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,10 @@ public:
     TDateTime LastAccessDate;
     TDateTime LastWriteDate;
 };
+
+// The files of a search in the order shown. A deque, so that appending never moves the
+// records already listed (a million of them would stall the window for a moment).
+using FileList = std::deque<FileInfo>;
 
 // The name part of a path: everything after its last "/".
 [[nodiscard]] std::string_view FileNameOf(std::string_view path);

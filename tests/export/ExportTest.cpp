@@ -26,7 +26,7 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-std::vector<FileInfo> ThreeFiles() {
+FileList ThreeFiles() {
     return {
         FileInfo("/data/a&b.iso", "a&b.iso", 1536, DiscImage, NoIcon, NotAnalysed,
                  EncodeDateTime({2026, 3, 7, 14, 5, 9, 0}), 0, 0),
@@ -37,7 +37,7 @@ std::vector<FileInfo> ThreeFiles() {
     };
 }
 
-ExportInput Input(const std::vector<FileInfo>& files, bool fullPath, bool mib) {
+ExportInput Input(const FileList& files, bool fullPath, bool mib) {
     ExportInput in;
     in.files = &files;
     in.searchRoot = "/data";
@@ -84,8 +84,8 @@ protected:
 // Whole files against the expected ones in tests/data/export. BRONTELIX_UPDATE_EXPECTED=1
 // rewrites them (then read the diff before committing it).
 TEST_F(ExportFiles, matchExpectedFilesByteForByte) {
-    const std::vector<FileInfo> empty;
-    const std::vector<FileInfo> three = ThreeFiles();
+    const FileList empty;
+    const FileList three = ThreeFiles();
     const bool update = std::getenv("BRONTELIX_UPDATE_EXPECTED") != nullptr;
     for (const Format& format : kFormats) {
         for (const auto& [listName, list] : {std::pair{"empty", &empty}, std::pair{"three", &three}}) {
@@ -137,7 +137,7 @@ TEST_F(ExportFiles, utf8AndUtf16HoldTheSameText) {
 }
 
 TEST_F(ExportFiles, namesThatAreNotUtf8) {
-    const std::vector<FileInfo> files = {
+    const FileList files = {
         FileInfo("/d/caf\xE9.iso", "caf\xE9.iso", 1, DiscImage, NoIcon, NotAnalysed, 0, 0, 0)};
     const ExportInput in = Input(files, true, false);
     ASSERT_TRUE(ExportTxtUtf8((dir / "u8").string(), in));
@@ -164,7 +164,7 @@ TEST_F(ExportFiles, targetNameFollowsTheExtensionRule) {
     for (const Case& c : cases) {
         EXPECT_EQ(ExportTargetPath(c.path, c.wanted), c.target) << c.path;
     }
-    const std::vector<FileInfo> none;
+    const FileList none;
     ASSERT_TRUE(ExportTxtUtf8((dir / "list.csv").string(), Input(none, true, false)));
     EXPECT_TRUE(fs::exists(dir / "list.csv.txt"));
 }
@@ -180,7 +180,7 @@ TEST_F(ExportFiles, failuresLeaveTheOldFileAndNoLeftovers) {
     // A full disk, as the file-size limit makes every write past it fail.
     const fs::path old = dir / "old.htm";
     std::ofstream(old) << "the previous export";
-    std::vector<FileInfo> many;
+    FileList many;
     for (int i = 0; i < 2000; ++i) {
         many.emplace_back("/data/" + std::to_string(i), std::to_string(i), i, Unclassified, NoIcon,
                           NotAnalysed, 0, 0, 0);

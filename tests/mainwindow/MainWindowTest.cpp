@@ -414,7 +414,7 @@ private slots:
             for (int k = 0; k < 5; ++k) {
                 keys[k]->trigger();
                 QVERIFY(keys[k]->isChecked());
-                std::vector<FileInfo> expected = w.Model->files();
+                FileList expected = w.Model->files();
                 QVERIFY(SortList(expected, k + (direction == w.MenuAscending ? SortAscending : 0), false));
                 for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
                     // Equal keys may come in any order: compare the sizes' order where keys differ.
@@ -566,7 +566,7 @@ private slots:
     }
 
     void exportDialogFailureAndFormatChange() {
-        std::vector<FileInfo> none;
+        FileList none;
         ExportInput base;
         base.files = &none;
         TExportForm dialog(base, m_dir.path(), [this](const QString& t, const QString& c, QMessageBox::Icon) {

@@ -9,7 +9,7 @@ FileInfo File(const char* name, std::int64_t size, TDateTime created, TDateTime 
                     accessed, written);
 }
 
-std::string Names(const std::vector<FileInfo>& files) {
+std::string Names(const FileList& files) {
     std::string s;
     for (const FileInfo& f : files) {
         s += f.FileName;
@@ -18,7 +18,7 @@ std::string Names(const std::vector<FileInfo>& files) {
 }
 
 // Keys chosen so that every sort gives a different order; "b" and "c" tie on size and type.
-std::vector<FileInfo> Sample() {
+FileList Sample() {
     return {File("a", 30, 5.0, 1.0, 3.0, Archive, 4), File("b", 20, 4.0, 3.0, 1.0, Video, -2),
             File("c", 20, 6.0, 2.0, 2.0, Video, 9), File("d", 40, 1.0, 4.0, 4.0, Unclassified, -1)};
 }
@@ -53,9 +53,9 @@ TEST(SortList, everyKeyBothWays) {
 }
 
 TEST(SortList, edgeCases) {
-    std::vector<FileInfo> empty;
+    FileList empty;
     EXPECT_TRUE(SortList(empty, SortBySize, false));
-    auto one = std::vector<FileInfo>{Sample()[0]};
+    auto one = FileList{Sample()[0]};
     EXPECT_TRUE(SortList(one, SortByType + SortAscending, false));
     EXPECT_EQ(Names(one), "a");
     for (int bad : {5, 127, 133, -1, 256, 128 + 7}) {

@@ -129,17 +129,29 @@ void TMainForm::BuildComponents() {
 
     PageControlHotSettings->addTab(TabSheetBasic, AppIcon("page-basic"), QString());
     PageControlHotSettings->addTab(TabSheetExtra, AppIcon("page-extra"), QString());
+    PageControlHotSettings->setUsesScrollButtons(false);
     hot->addWidget(PageControlHotSettings);
     panel->addWidget(GroupBoxHotSettings);
 
     GroupBoxDetails = new QGroupBox(Panel);
-    auto* details = new QGridLayout(GroupBoxDetails);
-    details->setContentsMargins(8, 6, 8, 6);
+    auto* detailsBox = new QVBoxLayout(GroupBoxDetails);
+    detailsBox->setContentsMargins(6, 6, 6, 6);
+    detailsBox->setSpacing(3);
+    // Values and attributes in grids of their own, so long attribute names never narrow the
+    // column of the dates.
+    auto* details = new QGridLayout;
+    details->setContentsMargins(0, 0, 0, 0);
     details->setVerticalSpacing(3);
+    details->setHorizontalSpacing(4);
+    // Captions give way (wrapping) before the dates they stand beside are cut.
     LabelSize = new QLabel(GroupBoxDetails);
     LabelCreated = new QLabel(GroupBoxDetails);
     LabelModified = new QLabel(GroupBoxDetails);
     LabelAccessed = new QLabel(GroupBoxDetails);
+    for (QLabel* caption : {LabelSize, LabelCreated, LabelModified, LabelAccessed}) {
+        caption->setWordWrap(true);
+        caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
     LabelSizeInMiB = ValueLabel(GroupBoxDetails);
     LabelDateOfCreate = ValueLabel(GroupBoxDetails);
     LabelDateOfModified = ValueLabel(GroupBoxDetails);
@@ -156,16 +168,20 @@ void TMainForm::BuildComponents() {
     QFont underlined = LabelAttributes->font();
     underlined.setUnderline(true);
     LabelAttributes->setFont(underlined);
-    details->addWidget(LabelAttributes, 4, 0, 1, 2);
+    details->setColumnStretch(1, 1);
+    detailsBox->addLayout(details);
+    detailsBox->addWidget(LabelAttributes);
+    auto* attributes = new QGridLayout;
+    attributes->setContentsMargins(0, 0, 0, 0);
     LabelReadOnly = AttributeLabel(GroupBoxDetails);
     LabelHidden = AttributeLabel(GroupBoxDetails);
     LabelArchival = AttributeLabel(GroupBoxDetails);
     LabelSystem = AttributeLabel(GroupBoxDetails);
-    details->addWidget(LabelReadOnly, 5, 0);
-    details->addWidget(LabelHidden, 5, 1);
-    details->addWidget(LabelArchival, 6, 0);
-    details->addWidget(LabelSystem, 6, 1);
-    details->setColumnStretch(1, 1);
+    attributes->addWidget(LabelReadOnly, 0, 0);
+    attributes->addWidget(LabelHidden, 0, 1);
+    attributes->addWidget(LabelArchival, 1, 0);
+    attributes->addWidget(LabelSystem, 1, 1);
+    detailsBox->addLayout(attributes);
     panel->addWidget(GroupBoxDetails);
 
     panel->addStretch();
@@ -178,6 +194,7 @@ void TMainForm::BuildComponents() {
     bigger.setPointSizeF(bigger.pointSizeF() * 1.15);
     bigger.setBold(true);
     ButtonStartStop->setFont(bigger);
+    m_buttonFontSize = bigger.pointSizeF();
     panel->addWidget(ButtonStartStop);
 
     outer->addWidget(Panel);
@@ -204,6 +221,29 @@ void TMainForm::BuildComponents() {
     statusBar()->addWidget(StatusPanels[0]);
     statusBar()->addWidget(StatusPanels[1]);
     statusBar()->addWidget(StatusPanels[2], 1);
+}
+
+void TMainForm::FitTextsToPanel() {
+    // The panel keeps its width in every language: where a page name does not fit beside the
+    // other, the pages drop their pictures; a Start/Stop caption that is too long gets a
+    // smaller font rather than being cut.
+    QTabBar* bar = PageControlHotSettings->tabBar();
+    const int available = PageControlHotSettings->width() > 0 ? PageControlHotSettings->width() : 214;
+    PageControlHotSettings->setTabIcon(0, AppIcon("page-basic"));
+    PageControlHotSettings->setTabIcon(1, AppIcon("page-extra"));
+    if (bar->sizeHint().width() > available) {
+        PageControlHotSettings->setTabIcon(0, QIcon());
+        PageControlHotSettings->setTabIcon(1, QIcon());
+    }
+    QFont font = ButtonStartStop->font();
+    const int room = kPanelWidth - 14 - ButtonStartStop->iconSize().width() - 36;
+    for (double size = m_buttonFontSize; size >= 7.0; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (QFontMetrics(font).horizontalAdvance(ButtonStartStop->text()) <= room) {
+            break;
+        }
+    }
+    ButtonStartStop->setFont(font);
 }
 
 void TMainForm::SetHotSettingsStyle(int style) {

@@ -165,6 +165,7 @@ void TMainForm::ApplyLanguage() {
     LabelArchival->setText(Text(RowArchival));
     LabelSystem->setText(Text(RowSystem));
     ButtonStartStop->setText(Text(StopSearch ? RowStartSearch : RowStopSearch));
+    FitTextsToPanel();
 }
 
 int TMainForm::SortCode(QAction* key) const {

@@ -150,6 +150,7 @@ void TMainForm::EnableSearchControls(bool enabled) {
     MenuSorting->menuAction()->setEnabled(enabled && haveFiles);
     MenuExport->setEnabled(enabled && haveFiles);
     ButtonStartStop->setText(Text(enabled ? RowStartSearch : RowStopSearch));
+    FitTextsToPanel();
     if (enabled) {
         for (QAction* key : {MenuFileSize, MenuCreationDate, MenuLastAccessDate, MenuLastWriteDate, MenuFileType}) {
             key->setChecked(false);

@@ -153,6 +153,7 @@ public:
     void MenuHelpOnlineClick();
     void MenuCheckUpdateClick();
     void SetHotSettingsStyle(int style);
+    void FitTextsToPanel();
     [[nodiscard]] QString Text(int row) const;
     [[nodiscard]] bool isSearching() const { return !StopSearch; }
     // The window takes the walk's finds every this many milliseconds.
@@ -189,4 +190,5 @@ private:
     std::vector<QIcon> m_trayFrames;
     CompletionSound* m_sound = nullptr;
     QActionGroup* m_sortKeys = nullptr;
+    double m_buttonFontSize = 9.0;
 };

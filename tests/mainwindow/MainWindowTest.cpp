@@ -11,6 +11,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -501,6 +503,70 @@ private slots:
         m_allow = INT_MAX;
         QVERIFY(finished.wait(10000));
         QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady, LangGerman));
+    }
+
+    void soundLoadingAndTheEndOfASearchOutOfSight() {
+        // A missing sound is silent; one that is no WAV sound is reported once, in fixed English.
+        TMainForm::Services missing = services();
+        missing.soundCandidates = {m_dir.path() + "/nothing.wav"};
+        TMainForm quiet({}, missing);
+        QVERIFY(m_rec.messages.isEmpty());
+        const QString broken = m_dir.path() + "/broken.wav";
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not a sound");
+        f.close();
+        TMainForm::Services bad = services();
+        bad.soundCandidates = {broken};
+        TMainForm loud({}, bad);
+        QCOMPARE(m_rec.messages, QStringList{"Error: Error #1. Reinstall programm"});
+
+        // Without a tray, a search that ends while the window is out of sight says so through
+        // a desktop notification with the balloon's texts.
+        QStringList notified;
+        TMainForm::Services s = services();
+        s.notify = [&](const QString& title, const QString& text) { notified << title << text; };
+        TMainForm w({}, s);
+        const QString root = fixture();
+        QVERIFY(searchTo(w, root, "1")); // never shown: out of sight
+        QCOMPARE(notified, (QStringList{Row(RowSearchCompleted),
+                                        QString::fromUtf8(BalloonText(4, 13 * MiB, LangEnglish, w.UserLocale))}));
+        notified.clear();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(notified.isEmpty()); // in the foreground: nothing
+    }
+
+    void sizeColumnDrag() {
+        TMainForm w({}, services());
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget* viewport = w.ListBox->viewport();
+        const int boundary = w.Settings.PaddingForSize + 20;
+        // No file yet: no boundary to drag.
+        QVERIFY(!w.ListBox->onSizeBoundary(boundary));
+        w.Model->appendBatch({FileInfo("/x/a", "a", 1, Unclassified, -1, 255, 0, 0, 0)});
+        for (int x : {boundary - 1, boundary, boundary + 1}) {
+            QVERIFY(w.ListBox->onSizeBoundary(x));
+        }
+        QVERIFY(!w.ListBox->onSizeBoundary(boundary + 2));
+        QVERIFY(!w.ListBox->onSizeBoundary(boundary - 2));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(boundary, 5));
+        QVERIFY(w.ListBox->draggingSizeColumn());
+        QMouseEvent move(QEvent::MouseMove, QPointF(101, 5), viewport->mapToGlobal(QPointF(101, 5)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(w.Settings.PaddingForSize, 81);
+        QMouseEvent tooFar(QEvent::MouseMove, QPointF(100, 5), viewport->mapToGlobal(QPointF(100, 5)),
+                           Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &tooFar);
+        QCOMPARE(w.Settings.PaddingForSize, 81); // never narrower than 81
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 5));
+        QVERIFY(!w.ListBox->draggingSizeColumn());
+        w.CheckBoxShowSize->setChecked(false);
+        QVERIFY(!w.ListBox->onSizeBoundary(101)); // without the size column there is no boundary
     }
 
     void menuAddresses() {

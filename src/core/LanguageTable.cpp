@@ -56,9 +56,9 @@ constexpr const char* kTable[] = {
     "Minimalny rozmiar pliku:",
     // 6 RowSearchInSubfolders
     "Search in subfolders",
-    "Искать во вложенных папках",
+    "Искать в подпапках",
     "In Unterordnern suchen",
-    "Шукати у вкладених папках",
+    "Шукати в підпапках",
     "Шукаць у падтэчках",
     "Szukaj w podfolderach",
     // 7 RowAutoscrollList
@@ -186,14 +186,14 @@ constexpr const char* kTable[] = {
     "Suche starten",
     "Почати пошук",
     "Пачаць пошук",
-    "Rozpocznij wyszukiwanie",
+    "Szukaj",
     // 25 RowStopSearch
     "Stop search",
     "Остановить поиск",
     "Suche abbrechen",
     "Зупинити пошук",
     "Спыніць пошук",
-    "Zatrzymaj wyszukiwanie",
+    "Zatrzymaj",
     // Menu captions. Accelerators are unique within each menu level:
     // the bar (26, 31, 39), the control menu (27..30), the sort menu (32..38)
     // and the help menu (40..42).
@@ -739,7 +739,7 @@ constexpr const char* kTable[] = {
     "Требуются права администратора. Продолжить?",
     "Diese Funktion setzt Windows 7 oder neuer voraus. Administratorrechte sind erforderlich. "
     "Fortfahren?",
-    "Ця функція коректно працює у Windows 7 і новіших версіях. "
+    "Ця функція коректно працює в Windows 7 і новіших версіях. "
     "Потрібні права адміністратора. Продовжити?",
     "Гэтая функцыя карэктна працуе ў Windows 7 і навейшых версіях. "
     "Патрабуюцца правы адміністратара. Працягнуць?",

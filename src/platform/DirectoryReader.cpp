@@ -127,6 +127,16 @@ bool DirectoryReader::status(const char* name, EntryStatus& out) const {
     return m_fd >= 0 && StatusAt(m_fd, name, out);
 }
 
+const Timestamp& CreationStamp(const EntryStatus& st) {
+    if (st.hasBirth && (st.birth.seconds != 0 || st.birth.nanoseconds != 0)) {
+        return st.birth;
+    }
+    const bool changeFirst = st.change.seconds < st.modification.seconds ||
+                             (st.change.seconds == st.modification.seconds &&
+                              st.change.nanoseconds < st.modification.nanoseconds);
+    return changeFirst ? st.change : st.modification;
+}
+
 bool PathStatus(const std::string& path, EntryStatus& out) {
     return StatusAt(AT_FDCWD, path.c_str(), out);
 }

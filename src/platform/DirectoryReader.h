@@ -53,5 +53,10 @@ private:
     long m_pos = 0;
 };
 
+// When the file came to be: its birth time where the file system keeps one, else the earlier
+// of its change and modification times. A birth time of exactly the Unix epoch counts as
+// none: images made by some tools leave it zeroed, and no file was made at that instant.
+[[nodiscard]] const Timestamp& CreationStamp(const EntryStatus& st);
+
 // Status of a path, without following a link in its last component.
 [[nodiscard]] bool PathStatus(const std::string& path, EntryStatus& out);

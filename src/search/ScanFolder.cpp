@@ -28,18 +28,6 @@ std::string NormalizedRoot(std::string root) {
 
 TDateTime LocalTime(const Timestamp& t) { return UnixToLocalDateTime(t.seconds, t.nanoseconds); }
 
-// Where the file system keeps no birth time, the earlier of the change and modification times
-// is the best stand-in for when the file came to be.
-const Timestamp& CreationStamp(const EntryStatus& st) {
-    if (st.hasBirth) {
-        return st.birth;
-    }
-    const bool changeFirst = st.change.seconds < st.modification.seconds ||
-                             (st.change.seconds == st.modification.seconds &&
-                              st.change.nanoseconds < st.modification.nanoseconds);
-    return changeFirst ? st.change : st.modification;
-}
-
 bool IsUnreadableError(int error) { return error != 0 && error != ENOENT && error != ENOTDIR; }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "DirectoryReader.h"
 #include "FileAttributes.h"
 #include "MountedVolumes.h"
 #include "ProcText.h"
@@ -93,4 +94,20 @@ TEST(FileAttributes, readFromTheFileSystem) {
     EXPECT_TRUE(ReadFileAttributes(locked).readOnly);
     EXPECT_EQ(ReadFileAttributes(dir / "gone.bin"), FileAttributes::AllSet());
     fs::remove_all(dir);
+}
+
+TEST(DirectoryReader, creationStampFallsBackWhenNoBirthTimeIsKept) {
+    EntryStatus st;
+    st.modification = {2000, 5};
+    st.change = {1000, 7};
+    st.birth = {500, 0};
+    st.hasBirth = true;
+    EXPECT_EQ(CreationStamp(st).seconds, 500);
+    st.birth = {0, 0}; // zeroed by the tool that made the image
+    EXPECT_EQ(CreationStamp(st).seconds, 1000);
+    st.hasBirth = false;
+    st.birth = {500, 0};
+    EXPECT_EQ(CreationStamp(st).seconds, 1000);
+    st.change = {2000, 9};
+    EXPECT_EQ(CreationStamp(st).nanoseconds, 5u); // the earlier of the two
 }

@@ -137,39 +137,26 @@ void TMainForm::BuildComponents() {
     auto* detailsBox = new QVBoxLayout(GroupBoxDetails);
     detailsBox->setContentsMargins(6, 6, 6, 6);
     detailsBox->setSpacing(3);
-    // Values and attributes in grids of their own, so long attribute names never narrow the
-    // column of the dates.
-    auto* details = new QGridLayout;
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setVerticalSpacing(3);
-    details->setHorizontalSpacing(4);
-    // Captions give way (wrapping) before the dates they stand beside are cut.
-    LabelSize = new QLabel(GroupBoxDetails);
-    LabelCreated = new QLabel(GroupBoxDetails);
-    LabelModified = new QLabel(GroupBoxDetails);
-    LabelAccessed = new QLabel(GroupBoxDetails);
-    for (QLabel* caption : {LabelSize, LabelCreated, LabelModified, LabelAccessed}) {
-        caption->setWordWrap(true);
-        caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    LabelSizeInMiB = ValueLabel(GroupBoxDetails);
-    LabelDateOfCreate = ValueLabel(GroupBoxDetails);
-    LabelDateOfModified = ValueLabel(GroupBoxDetails);
-    LabelDateOfAccessed = ValueLabel(GroupBoxDetails);
-    details->addWidget(LabelSize, 0, 0);
-    details->addWidget(LabelSizeInMiB, 0, 1);
-    details->addWidget(LabelCreated, 1, 0);
-    details->addWidget(LabelDateOfCreate, 1, 1);
-    details->addWidget(LabelModified, 2, 0);
-    details->addWidget(LabelDateOfModified, 2, 1);
-    details->addWidget(LabelAccessed, 3, 0);
-    details->addWidget(LabelDateOfAccessed, 3, 1);
+    // One row per value: the caption on the left, the value right-aligned at the right edge,
+    // each row on its own so that one long caption never narrows another row's value.
+    auto addRow = [&](QLabel*& caption, QLabel*& value) {
+        caption = new QLabel(GroupBoxDetails);
+        value = ValueLabel(GroupBoxDetails);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(caption);
+        row->addStretch(1);
+        row->addWidget(value);
+        detailsBox->addLayout(row);
+    };
+    addRow(LabelSize, LabelSizeInMiB);
+    addRow(LabelCreated, LabelDateOfCreate);
+    addRow(LabelModified, LabelDateOfModified);
+    addRow(LabelAccessed, LabelDateOfAccessed);
     LabelAttributes = new QLabel(GroupBoxDetails);
     QFont underlined = LabelAttributes->font();
     underlined.setUnderline(true);
     LabelAttributes->setFont(underlined);
-    details->setColumnStretch(1, 1);
-    detailsBox->addLayout(details);
     detailsBox->addWidget(LabelAttributes);
     auto* attributes = new QGridLayout;
     attributes->setContentsMargins(0, 0, 0, 0);

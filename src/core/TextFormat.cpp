@@ -1,5 +1,6 @@
 #include "TextFormat.h"
 
+#include "AsciiCase.h"
 #include "LanguageTable.h"
 
 #include <cmath>
@@ -65,15 +66,6 @@ char DigitAt(const Decimal& d, int index) {
     return index >= 0 && static_cast<std::size_t>(index) < d.digits.size()
                ? d.digits[static_cast<std::size_t>(index)]
                : '0';
-}
-
-std::string LowerText(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return s;
 }
 
 bool IsZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
@@ -270,7 +262,7 @@ std::string FormatDateTimePattern(TDateTime t, std::string_view pattern, const L
         case 'a': {
             std::string ap = f.hour >= 12 ? locale.pmText : locale.amText;
             if (c == 'a') {
-                ap = LowerText(ap);
+                ap = LowerAscii(ap);
             }
             out += ap;
             i += (i + 1 < pattern.size() && (pattern[i + 1] == 'P' || pattern[i + 1] == 'p')) ? 2 : 1;

@@ -1,6 +1,7 @@
 #include "ExportPaths.h"
 
 #include "LanguageTable.h"
+#include "OpenExportFile.h"
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -26,12 +27,7 @@ std::string DefaultExportPath(std::string_view home, int lang, const Locale& loc
 std::string PathForFormat(std::string_view path, bool html) {
     const std::string_view want = html ? ".htm" : ".txt";
     const std::string_view other = html ? ".txt" : ".htm";
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    std::string_view extension;
-    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
-        extension = path.substr(dot);
-    }
+    const std::string_view extension = PathExtension(path);
     std::string result(path);
     if (extension == want) {
         return result;

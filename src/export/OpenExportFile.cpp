@@ -1,21 +1,13 @@
 #include "OpenExportFile.h"
 
+#include "AsciiCase.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-std::string LowerAscii(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return s;
-}
-
 mode_t DefaultFileMode() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -23,13 +15,17 @@ mode_t DefaultFileMode() {
 }
 } // namespace
 
-std::string ExportTargetPath(std::string_view path, std::string_view wantedExtension) {
+std::string_view PathExtension(std::string_view path) {
     const auto slash = path.find_last_of('/');
     const auto dot = path.find_last_of('.');
-    std::string_view extension;
     if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
-        extension = path.substr(dot);
+        return path.substr(dot);
     }
+    return {};
+}
+
+std::string ExportTargetPath(std::string_view path, std::string_view wantedExtension) {
+    const std::string_view extension = PathExtension(path);
     std::string target(path);
     if (LowerAscii(extension) != LowerAscii(wantedExtension)) {
         target += wantedExtension;

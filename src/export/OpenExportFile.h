@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// The extension of the name in `path`: from its last "." after the last "/", or empty.
+[[nodiscard]] std::string_view PathExtension(std::string_view path);
+
 // `path` with `wantedExtension` (".txt" or ".htm") appended unless its extension (from the last
 // "." after the last "/") already equals it, ignoring case: "list.TXT" stays, "list.csv" becomes
 // "list.csv.txt", "x.html" becomes "x.html.htm".

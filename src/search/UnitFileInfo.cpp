@@ -12,16 +12,6 @@ std::string_view ExtensionOf(std::string_view name) {
     return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
 }
 
-std::string LowerAscii(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return s;
-}
-
 FileInfo::FileInfo(std::string fullPath, std::string fileName, std::int64_t fileSize,
                    std::uint8_t typeClass, std::int32_t iconIndex, std::uint8_t riskScore,
                    TDateTime creationDate, TDateTime lastAccessDate, TDateTime lastWriteDate)

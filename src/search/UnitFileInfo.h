@@ -2,6 +2,7 @@
 // One listed file, complete from the moment the scan lists it; nothing changes it afterwards.
 // Paths are UTF-8 as the file system returned them (bytes kept even when not valid UTF-8).
 
+#include "AsciiCase.h"
 #include "TDateTime.h"
 
 #include <array>
@@ -63,5 +64,3 @@ using FileList = std::deque<FileInfo>;
 [[nodiscard]] std::string_view FileNameOf(std::string_view path);
 // The extension of a name: from its last "." to the end, dot included; empty without a dot.
 [[nodiscard]] std::string_view ExtensionOf(std::string_view name);
-// ASCII lower case; other bytes unchanged.
-[[nodiscard]] std::string LowerAscii(std::string_view text);

@@ -7,6 +7,7 @@
 #include "EnvironmentLocale.h"
 #include "LanguageTable.h"
 #include "ScanFolder.h"
+#include "TerminalText.h"
 #include "TextFormat.h"
 
 #include <clocale>
@@ -59,13 +60,10 @@ struct Totals {
 
 void ShowProgress(const FolderScan& scan, const Totals& totals, int lang, const Locale& locale) {
     const ScanProgress p = scan.progress();
-    std::string line = "\r\033[K" + StatusCountText(totals.FoundCount, lang) + "  " +
-                       StatusTotalText(totals.FoundTotalSize, lang, locale) + "  " +
-                       p.currentFolder;
-    // Keep the line on one terminal row so that \r can overwrite it.
-    if (line.size() > 200) {
-        line = line.substr(0, 120) + "..." + line.substr(line.size() - 77);
-    }
+    const std::string head = StatusCountText(totals.FoundCount, lang) + "  " +
+                             StatusTotalText(totals.FoundTotalSize, lang, locale) + "  ";
+    // One terminal row (the last column left free), so that \r can overwrite it.
+    const std::string line = "\r\033[K" + FitLine(head, p.currentFolder, TerminalColumns() - 1);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
 }

@@ -1,6 +1,7 @@
 // brontelix-cli as other tools call it: output against find's, exit codes, messages.
 
 #include "LanguageTable.h"
+#include "TerminalText.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -267,4 +268,27 @@ TEST_F(CliTree, exportsInEveryFormatAndLanguage) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("Datei"), std::string::npos) << failed.err;
     fs::remove_all(out);
+}
+
+TEST(TerminalText, progressLineFitsOneRow) {
+    EXPECT_EQ(DisplayColumns("abc"), 3);
+    EXPECT_EQ(DisplayColumns("фото"), 4);
+    EXPECT_EQ(DisplayColumns("データ"), 6);
+    EXPECT_EQ(DisplayColumns("a\xff"), 2);
+    struct Case {
+        const char* head;
+        const char* tail;
+        int columns;
+        const char* expected;
+    } cases[] = {
+        {"Files: 1  ", "/short", 40, "Files: 1  /short"},
+        {"F ", "/home/user/Videos/holiday/film.mkv", 20, "F /home...y/film.mkv"},
+        {"F ", "/データ/データ/データ/データ/x", 16, "F /デ...データ/x"},
+        {"Files: 1234567890  ", "/a/b/c", 12, "Files: 1234567890  "},
+    };
+    for (const Case& c : cases) {
+        const std::string line = FitLine(c.head, c.tail, c.columns);
+        EXPECT_EQ(line, c.expected) << c.tail;
+        EXPECT_LE(DisplayColumns(line), std::max(c.columns, DisplayColumns(c.head))) << c.tail;
+    }
 }

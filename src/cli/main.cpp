@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "ExportWriters.h"
+#include "OpenExportFile.h"
 #include "SortList.h"
 #include "Website.h"
 #include "EnvironmentLocale.h"
@@ -92,7 +93,7 @@ bool ExportList(const CliOptions& o, FileList files, const Totals& totals, int l
     in.websiteUrl = DefaultWebsiteUrl;
     std::string format = o.format;
     if (format.empty()) {
-        const std::string ext = LowerAscii(ExtensionOf(FileNameOf(o.exportFile)));
+        const std::string ext = LowerAscii(PathExtension(o.exportFile));
         format = ext == ".htm" || ext == ".html" ? "htm" : "txt";
     }
     const bool utf8 = o.encoding == "utf8";
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
             ShowProgress(scan, totals, lang, locale);
             lastProgress = now;
         }
-        if (finished && batch.empty()) {
+        if (finished) { // finished before the take: that batch held everything
             break;
         }
     }

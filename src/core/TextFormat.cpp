@@ -21,8 +21,12 @@ Decimal ExactDecimal(double value) {
     Decimal d;
     d.negative = std::signbit(value) && value != 0.0;
     char buf[1100];
-    // glibc prints the exact binary value, so rounding below sees the true digits.
-    std::snprintf(buf, sizeof buf, "%.760e", std::fabs(value));
+    // glibc prints the exact binary value, so rounding below sees the true digits. A double
+    // between 2^-10 and 10^20 has at most 20 whole and 62 fractional digits, so 90 digits are
+    // exact there (every size shown is in that range); only other values need all 760.
+    const double magnitude = std::fabs(value);
+    const int precision = magnitude >= 0x1p-10 && magnitude < 1e20 ? 90 : 760;
+    std::snprintf(buf, sizeof buf, "%.*e", precision, magnitude);
     std::string s(buf);
     const auto e = s.find('e');
     const int exp = std::atoi(s.c_str() + e + 1);

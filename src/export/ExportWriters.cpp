@@ -38,7 +38,7 @@ const std::string kDashes = std::string(75, '-') + "\r\n";
 std::string_view Row(const ExportInput& in, int row) { return LanguageText(row, in.lang); }
 
 std::string_view ShownPath(const ExportInput& in, const FileInfo& f) {
-    return in.showFullPath ? std::string_view(f.FullPath) : FileNameOf(f.FullPath);
+    return in.showFullPath ? f.FullPath : f.FileName;
 }
 
 bool WriteText(const std::string& path, const ExportInput& in, Encoding encoding) {

@@ -58,7 +58,7 @@ void TMainForm::RowAction(RowZone zone, int row) {
         }
         break;
     case RowZone::WebSearch: {
-        const std::string ext = LowerAscii(ExtensionOf(FileNameOf(f->FullPath)));
+        const std::string ext = LowerAscii(ExtensionOf(f->FileName));
         if (ext.empty()) {
             m_services.messageBox(Text(RowNoExtension), Text(RowInformation), QMessageBox::Information);
         } else {

@@ -115,7 +115,8 @@ void TMainForm::TakeFound() {
         StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
         StatusPanels[2]->setText(QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
     }
-    if (finished && m_scan->takeFound(std::chrono::milliseconds(0)).empty()) {
+    // Finished before the take: that batch held everything.
+    if (finished) {
         m_batchTimer->stop();
         m_scan.reset();
         FinishSearch();
@@ -124,10 +125,9 @@ void TMainForm::TakeFound() {
 
 void TMainForm::FinishSearch() {
     StopTrayAnimation();
+    // Without a tray (no TrayIcon) the announcement goes to a desktop notification instead.
     const bool outOfSight = isMinimized() || !isVisible();
-    if (outOfSight && TrayIcon != nullptr && TrayIcon->isVisible()) {
-        NotifySearchCompleted();
-    } else if (outOfSight && !m_services.trayAvailable) {
+    if (outOfSight && (TrayIcon == nullptr || TrayIcon->isVisible())) {
         NotifySearchCompleted();
     }
     EnableSearchControls(true);

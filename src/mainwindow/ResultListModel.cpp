@@ -19,8 +19,6 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
         return QString::fromUtf8(f->FullPath);
     case FileInfoRole:
         return QVariant::fromValue(static_cast<const void*>(f));
-    case SizeRole:
-        return QVariant::fromValue<qint64>(f->FileSize);
     default:
         return {};
     }

@@ -11,8 +11,6 @@ class ResultListModel : public QAbstractListModel {
 public:
     // The FileInfo of a row, as a const pointer (valid until the model changes).
     static constexpr int FileInfoRole = Qt::UserRole + 1;
-    // Raw values for sorting and tests: size in bytes, the three dates, type class.
-    static constexpr int SizeRole = Qt::UserRole + 2;
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -39,7 +39,8 @@ public:
     [[nodiscard]] int fd() const { return m_fd; }
 
     // Next entry other than "." and ".."; false at the end or on a read error (see error()).
-    // The name stays valid until the next call.
+    // The name is NUL-terminated (name.data() may be passed to status()) and stays valid until
+    // the next call.
     [[nodiscard]] bool next(std::string_view& name, EntryKind& kind);
 
     // Status of the entry `name` of this folder, without following a link.

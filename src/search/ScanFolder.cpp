@@ -206,12 +206,10 @@ void FolderScan::readFolder(const std::string& folder, std::vector<std::string>&
     std::string_view name;
     EntryKind kind{};
     EntryStatus st;
-    std::string nameZ;
     while (!m_stop.load(std::memory_order_relaxed) && reader.next(name, kind)) {
         ++seen;
-        nameZ.assign(name);
         if (kind == EntryKind::Unknown) {
-            if (!reader.status(nameZ.c_str(), st)) {
+            if (!reader.status(name.data(), st)) {
                 continue;
             }
             kind = st.kind;
@@ -225,7 +223,7 @@ void FolderScan::readFolder(const std::string& folder, std::vector<std::string>&
             }
             continue;
         }
-        if (kind != EntryKind::File || !reader.status(nameZ.c_str(), st) ||
+        if (kind != EntryKind::File || !reader.status(name.data(), st) ||
             st.kind != EntryKind::File) {
             continue; // links, devices, sockets and fifos hold no content of their own
         }

@@ -416,13 +416,20 @@ private slots:
             for (int k = 0; k < 5; ++k) {
                 keys[k]->trigger();
                 QVERIFY(keys[k]->isChecked());
+                // Ties may end in any order: compare the keys row by row, not the files.
                 FileList expected = w.Model->files();
                 QVERIFY(SortList(expected, k + (direction == w.MenuAscending ? SortAscending : 0), false));
-                for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
-                    // Equal keys may come in any order: compare the sizes' order where keys differ.
-                    if (k == SortBySize) {
-                        QCOMPARE(w.Model->files()[i].FileSize, expected[i].FileSize);
+                const auto key = [k](const FileInfo& f) {
+                    switch (k) {
+                    case SortBySize: return static_cast<double>(f.FileSize);
+                    case SortByCreationDate: return f.CreationDate;
+                    case SortByLastAccessDate: return f.LastAccessDate;
+                    case SortByLastWriteDate: return f.LastWriteDate;
+                    default: return static_cast<double>(f.TypeClass);
                     }
+                };
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    QCOMPARE(key(w.Model->files()[i]), key(expected[i]));
                 }
                 QCOMPARE(w.ListBox->currentIndex().row(), 1);
                 QCOMPARE(w.LabelSizeInMiB->text(),
@@ -567,6 +574,38 @@ private slots:
         QVERIFY(!w.ListBox->draggingSizeColumn());
         w.CheckBoxShowSize->setChecked(false);
         QVERIFY(!w.ListBox->onSizeBoundary(101)); // without the size column there is no boundary
+    }
+
+    void searchTakesItsInputsFromTheControls() {
+        ScanOptions seen;
+        TMainForm::Services s = services();
+        s.adjustScan = [&](ScanOptions& o) { seen = o; };
+        TMainForm w({}, s);
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        w.ComboBoxPath->setEditText(m_dir.path());
+        w.ComboBoxMinSize->setEditText("0.5");
+        w.CheckBoxSearchInSubfolders->setChecked(false);
+        w.CheckBoxAnalysis->setChecked(true);
+        w.CheckBoxCompareModified->setChecked(true);
+        w.ComboBoxCompareModified->setCurrentIndex(PeriodThisMonth);
+        w.CheckBoxCompareAccessed->setChecked(true);
+        w.ComboBoxCompareAccessed->setCurrentIndex(PeriodEarlier);
+        QVERIFY(w.ComboBoxCompareModified->isEnabled());
+        w.CheckBoxCompareModified->setChecked(false); // unchecked again: its list is disabled, its pick kept
+        QVERIFY(!w.ComboBoxCompareModified->isEnabled());
+        QCOMPARE(w.ComboBoxCompareModified->currentIndex(), int{PeriodThisMonth});
+        w.ButtonStartStop->click();
+        QVERIFY(finished.count() > 0 || finished.wait(10000));
+        QCOMPARE(seen.root, m_dir.path().toStdString());
+        QCOMPARE(seen.minSizeBytes, std::int64_t{524288});
+        QVERIFY(!seen.searchInSubfolders);
+        QVERIFY(seen.analyze);
+        QVERIFY(!seen.dateFilters.CompareCreated);
+        QVERIFY(!seen.dateFilters.CompareModified);
+        QVERIFY(seen.dateFilters.CompareAccessed);
+        QCOMPARE(seen.dateFilters.ModifiedPeriod, int{PeriodThisMonth});
+        QCOMPARE(seen.dateFilters.AccessedPeriod, int{PeriodEarlier});
+        QCOMPARE(seen.dateFilters.CreatedPeriod, 0);
     }
 
     void menuAddresses() {

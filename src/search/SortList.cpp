@@ -34,8 +34,7 @@ void SortByKey(FileList& files, bool ascending, Project key) {
 
 bool IsValidSortCode(int code) {
     const int key = code & ~SortAscending;
-    return (code == key || code == key + SortAscending) && key >= SortBySize && key <= SortByType &&
-           code >= 0 && code <= 255;
+    return code >= 0 && key >= SortBySize && key <= SortByType;
 }
 
 bool SortList(FileList& files, int code, bool registeredIconsInUse) {

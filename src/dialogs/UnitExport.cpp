@@ -135,14 +135,12 @@ bool TExportForm::ButtonExportClick() {
     in.showFullPath = CheckBoxShowFullPath->isChecked();
     in.sizeInMiB = CheckBoxSizeInMiB->isChecked();
     const std::string path = EditPath->text().toStdString();
-    const bool html = ComboBoxFileFormat->currentIndex() == 1;
-    const bool utf8 = ComboBoxCharacterEncoding->currentIndex() == 0;
-    bool written = false;
-    if (html) {
-        written = utf8 ? ExportHtmUtf8(path, in) : ExportHtmUtf16(path, in);
-    } else {
-        written = utf8 ? ExportTxtUtf8(path, in) : ExportTxtUtf16(path, in);
-    }
+    const ExportFormat format =
+        ComboBoxFileFormat->currentIndex() == 1 ? ExportFormat::Htm : ExportFormat::Txt;
+    const ExportEncoding encoding = ComboBoxCharacterEncoding->currentIndex() == 0
+                                        ? ExportEncoding::Utf8
+                                        : ExportEncoding::Utf16le;
+    const bool written = WriteExport(path, format, encoding, in);
     if (written) {
         m_messageBox(Text(RowExportCompleted), Text(RowInformation), QMessageBox::Information);
     } else {

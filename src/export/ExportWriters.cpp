@@ -1,5 +1,6 @@
 #include "ExportWriters.h"
 
+#include "AsciiCase.h"
 #include "LanguageTable.h"
 #include "OpenExportFile.h"
 #include "TextEncoding.h"
@@ -35,7 +36,9 @@ private:
 const std::string kEquals = std::string(75, '=') + "\r\n";
 const std::string kDashes = std::string(75, '-') + "\r\n";
 
-std::string_view Row(const ExportInput& in, int row) { return LanguageText(row, in.lang); }
+std::string_view Row(const ExportInput& in, int row) {
+    return LanguageText(row, in.lang);
+}
 
 std::string_view ShownPath(const ExportInput& in, const FileInfo& f) {
     return in.showFullPath ? f.FullPath : f.FileName;
@@ -74,7 +77,9 @@ std::string StylePiece() {
         std::vector<const char*> declarations;
     };
     static const Rule kRules[] = {
-        {"body", {"background-color: white;", "font-family: Verdana, Arial;", "color: #1863B1;", "margin: 5px;"}},
+        {"body",
+         {"background-color: white;", "font-family: Verdana, Arial;", "color: #1863B1;",
+          "margin: 5px;"}},
         {"h1", {"font-size: 26;", "margin: 0px;", "margin-bottom: 16px;"}},
         {"h2", {"font-size: 20;", "margin: 0px;"}},
         {"table.begin_table", {"border: 0px;", "border-collapse: collapse;"}},
@@ -111,20 +116,27 @@ std::string StylePiece() {
 // The fixed pieces of the page, in the order the page uses them.
 const std::array<std::string, 18>& HtmlPieces() {
     static const std::array<std::string, 18> kPieces = {
-        "<HTML>\r\n\r\n<HEAD>\r\n<meta http-equiv = \"Content-Type\" content = \"text/html; charset = ",
+        "<HTML>\r\n\r\n<HEAD>\r\n<meta http-equiv = \"Content-Type\" content = \"text/html; "
+        "charset = ",
         "\"/>\r\n\t<title>",
         StylePiece(),
-        "</H1>\r\n\r\n<table class = \"begin_table\" cellpadding=\"0\" cellspacing=\"0\">\r\n\t<tr>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: 20px;\">",
+        "</H1>\r\n\r\n<table class = \"begin_table\" cellpadding=\"0\" "
+        "cellspacing=\"0\">\r\n\t<tr>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: "
+        "20px;\">",
         "</td>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: 0px;\">",
-        "</td>\r\n\t</tr>\r\n\t<tr>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: 20px;\">",
+        "</td>\r\n\t</tr>\r\n\t<tr>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: "
+        "20px;\">",
         "</td>\r\n\t\t<td class = \"begin_td\" style = \"padding-right: 0px;\">",
-        "</td>\r\n\t</tr>\r\n</table>\r\n\r\n<table class = \"basic_table\" cellpadding=\"0\" cellspacing=\"0\">\r\n\t<tr class = \"tr_header\">\r\n\t\t<td class = \"name\" style = \"padding-right: 10px;\">",
+        "</td>\r\n\t</tr>\r\n</table>\r\n\r\n<table class = \"basic_table\" cellpadding=\"0\" "
+        "cellspacing=\"0\">\r\n\t<tr class = \"tr_header\">\r\n\t\t<td class = \"name\" style = "
+        "\"padding-right: 10px;\">",
         "</td>\r\n\t\t<td class = \"size\">",
         "</td>\r\n\t\t<td class = \"create\">",
         "</td>\r\n\t</tr>\r\n\t<tr class = \"tr1\">\r\n\t\t<td>",
         "</td>\r\n\t</tr>\r\n\t<tr class = \"tr2\">\r\n\t\t<td>",
         "</td>\r\n\t\t<td>",
-        "</td>\r\n\t</tr>\r\n</table>\r\n\r\n<H2 style = \"margin-top: 16px; margin-bottom: 16px;\">",
+        "</td>\r\n\t</tr>\r\n</table>\r\n\r\n<H2 style = \"margin-top: 16px; margin-bottom: "
+        "16px;\">",
         "</H2>\r\n<hr>\r\n<div><a href = \"",
         "\" target = \"_blank\">",
         "</a> - ",
@@ -191,14 +203,34 @@ std::string EscapeHtml(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
+}
+
+bool WriteExport(const std::string& path, ExportFormat format, ExportEncoding encoding,
+                 const ExportInput& in) {
+    const Encoding e = encoding == ExportEncoding::Utf8 ? Encoding::Utf8 : Encoding::Utf16;
+    return format == ExportFormat::Htm ? WriteHtml(path, in, e) : WriteText(path, in, e);
+}
+
+ExportFormat ExportFormatForPath(std::string_view path) {
+    const std::string extension = LowerAscii(PathExtension(path));
+    return extension == ".htm" || extension == ".html" ? ExportFormat::Htm : ExportFormat::Txt;
 }
 
 bool ExportTxtUtf8(const std::string& path, const ExportInput& in) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ExportInput {
@@ -17,14 +18,25 @@ struct ExportInput {
     bool sizeInMiB = false;   // else each size in the unit that fits it
     int lang = 0;
     Locale locale;
-    TDateTime today = 0;      // "Date of search" shows the day of the export
+    TDateTime today = 0; // "Date of search" shows the day of the export
     std::string websiteAddress;
     std::string websiteUrl;
 };
 
-// Each writes the whole file to `path` (with ".txt" or ".htm" appended by the extension rule)
-// and returns true; false when the file could not be created or written, in which case any
-// file that was at the target is left as it was. The caller reports the failure.
+enum class ExportFormat { Txt, Htm };
+enum class ExportEncoding { Utf8, Utf16le };
+
+// Writes the whole file to `path` (with ".txt" or ".htm" appended by the extension rule) and
+// returns true; false when the file could not be created or written, in which case any file
+// that was at the target is left as it was. The caller reports the failure. The one entry point
+// of both front ends.
+[[nodiscard]] bool WriteExport(const std::string& path, ExportFormat format,
+                               ExportEncoding encoding, const ExportInput& in);
+
+// The format a name asks for: ".htm" or ".html" (any case) is HTML, anything else text.
+[[nodiscard]] ExportFormat ExportFormatForPath(std::string_view path);
+
+// The four combinations of WriteExport, kept for callers that have not moved to it yet.
 [[nodiscard]] bool ExportTxtUtf8(const std::string& path, const ExportInput& in);
 [[nodiscard]] bool ExportTxtUtf16(const std::string& path, const ExportInput& in);
 [[nodiscard]] bool ExportHtmUtf8(const std::string& path, const ExportInput& in);

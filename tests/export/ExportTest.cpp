@@ -55,19 +55,31 @@ ExportInput Input(const FileList& files, bool fullPath, bool mib) {
     return in;
 }
 
-using Writer = bool (*)(const std::string&, const ExportInput&);
-
 struct Format {
     const char* name;
-    Writer write;
+    ExportFormat format;
+    ExportEncoding encoding;
     const char* extension;
 };
 const Format kFormats[] = {
-    {"txt-utf8", ExportTxtUtf8, ".txt"},
-    {"txt-utf16", ExportTxtUtf16, ".txt"},
-    {"htm-utf8", ExportHtmUtf8, ".htm"},
-    {"htm-utf16", ExportHtmUtf16, ".htm"},
+    {"txt-utf8", ExportFormat::Txt, ExportEncoding::Utf8, ".txt"},
+    {"txt-utf16", ExportFormat::Txt, ExportEncoding::Utf16le, ".txt"},
+    {"htm-utf8", ExportFormat::Htm, ExportEncoding::Utf8, ".htm"},
+    {"htm-utf16", ExportFormat::Htm, ExportEncoding::Utf16le, ".htm"},
 };
+
+bool Txt8(const std::string& path, const ExportInput& in) {
+    return WriteExport(path, ExportFormat::Txt, ExportEncoding::Utf8, in);
+}
+bool Txt16(const std::string& path, const ExportInput& in) {
+    return WriteExport(path, ExportFormat::Txt, ExportEncoding::Utf16le, in);
+}
+bool Htm8(const std::string& path, const ExportInput& in) {
+    return WriteExport(path, ExportFormat::Htm, ExportEncoding::Utf8, in);
+}
+bool Htm16(const std::string& path, const ExportInput& in) {
+    return WriteExport(path, ExportFormat::Htm, ExportEncoding::Utf16le, in);
+}
 
 class ExportFiles : public ::testing::Test {
 protected:
@@ -88,13 +100,16 @@ TEST_F(ExportFiles, matchExpectedFilesByteForByte) {
     const FileList three = ThreeFiles();
     const bool update = std::getenv("BRONTELIX_UPDATE_EXPECTED") != nullptr;
     for (const Format& format : kFormats) {
-        for (const auto& [listName, list] : {std::pair{"empty", &empty}, std::pair{"three", &three}}) {
+        for (const auto& [listName, list] :
+             {std::pair{"empty", &empty}, std::pair{"three", &three}}) {
             for (const auto& [optionName, fullPath, mib] :
                  {std::tuple{"path", true, false}, std::tuple{"name-mib", false, true}}) {
                 const std::string name =
                     std::string(format.name) + "-" + listName + "-" + optionName + format.extension;
                 const fs::path written = dir / name;
-                ASSERT_TRUE(format.write(written.string(), Input(*list, fullPath, mib))) << name;
+                ASSERT_TRUE(WriteExport(written.string(), format.format, format.encoding,
+                                        Input(*list, fullPath, mib)))
+                    << name;
                 const fs::path expected = fs::path(BRONTELIX_TEST_DATA) / "export" / name;
                 if (update) {
                     fs::copy_file(written, expected, fs::copy_options::overwrite_existing);
@@ -111,8 +126,8 @@ TEST_F(ExportFiles, utf8AndUtf16HoldTheSameText) {
     for (bool html : {false, true}) {
         const std::string a = (dir / "a").string();
         const std::string b = (dir / "b").string();
-        ASSERT_TRUE(html ? ExportHtmUtf8(a, in) : ExportTxtUtf8(a, in));
-        ASSERT_TRUE(html ? ExportHtmUtf16(b, in) : ExportTxtUtf16(b, in));
+        ASSERT_TRUE(html ? Htm8(a, in) : Txt8(a, in));
+        ASSERT_TRUE(html ? Htm16(b, in) : Txt16(b, in));
         const char* ext = html ? ".htm" : ".txt";
         const std::string utf8 = Slurp(a + ext);
         const std::string utf16 = Slurp(b + ext);
@@ -140,10 +155,11 @@ TEST_F(ExportFiles, namesThatAreNotUtf8) {
     const FileList files = {
         FileInfo("/d/caf\xE9.iso", "caf\xE9.iso", 1, DiscImage, NoIcon, NotAnalysed, 0, 0, 0)};
     const ExportInput in = Input(files, true, false);
-    ASSERT_TRUE(ExportTxtUtf8((dir / "u8").string(), in));
-    ASSERT_TRUE(ExportTxtUtf16((dir / "u16").string(), in));
+    ASSERT_TRUE(Txt8((dir / "u8").string(), in));
+    ASSERT_TRUE(Txt16((dir / "u16").string(), in));
     EXPECT_NE(Slurp(dir / "u8.txt").find("/d/caf\xE9.iso\r\n"), std::string::npos);
-    EXPECT_NE(Slurp(dir / "u16.txt").find(Utf16LeBytes(u"/d/caf\uFFFD.iso\r\n")), std::string::npos);
+    EXPECT_NE(Slurp(dir / "u16.txt").find(Utf16LeBytes(u"/d/caf\uFFFD.iso\r\n")),
+              std::string::npos);
 }
 
 TEST_F(ExportFiles, targetNameFollowsTheExtensionRule) {
@@ -165,17 +181,31 @@ TEST_F(ExportFiles, targetNameFollowsTheExtensionRule) {
         EXPECT_EQ(ExportTargetPath(c.path, c.wanted), c.target) << c.path;
     }
     const FileList none;
-    ASSERT_TRUE(ExportTxtUtf8((dir / "list.csv").string(), Input(none, true, false)));
+    ASSERT_TRUE(Txt8((dir / "list.csv").string(), Input(none, true, false)));
     EXPECT_TRUE(fs::exists(dir / "list.csv.txt"));
+}
+
+TEST(ExportPaths, formatAskedForByTheName) {
+    struct Case {
+        const char* path;
+        ExportFormat format;
+    } cases[] = {
+        {"/x/list.htm", ExportFormat::Htm}, {"/x/list.HTML", ExportFormat::Htm},
+        {"/x/list.txt", ExportFormat::Txt}, {"/x/list", ExportFormat::Txt},
+        {"/x.htm/list", ExportFormat::Txt}, {"/x/list.htm.bak", ExportFormat::Txt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExportFormatForPath(c.path), c.format) << c.path;
+    }
 }
 
 TEST_F(ExportFiles, failuresLeaveTheOldFileAndNoLeftovers) {
     const auto files = ThreeFiles();
     const ExportInput in = Input(files, true, false);
-    EXPECT_FALSE(ExportTxtUtf8((dir / "no" / "such" / "folder" / "x").string(), in));
-    EXPECT_FALSE(ExportTxtUtf8("/proc/x", in)); // no one may create files there
+    EXPECT_FALSE(Txt8((dir / "no" / "such" / "folder" / "x").string(), in));
+    EXPECT_FALSE(Txt8("/proc/x", in)); // no one may create files there
     fs::create_directories(dir / "folder.txt");
-    EXPECT_FALSE(ExportTxtUtf8((dir / "folder.txt").string(), in));
+    EXPECT_FALSE(Txt8((dir / "folder.txt").string(), in));
 
     // A full disk, as the file-size limit makes every write past it fail.
     const fs::path old = dir / "old.htm";
@@ -191,7 +221,7 @@ TEST_F(ExportFiles, failuresLeaveTheOldFileAndNoLeftovers) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = ExportHtmUtf8(old.string(), Input(many, true, false));
+    const bool written = Htm8(old.string(), Input(many, true, false));
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(written);
     EXPECT_EQ(Slurp(old), "the previous export");
@@ -206,13 +236,18 @@ TEST(TextEncoding, conversions) {
     EXPECT_EQ(EncodeUtf8(u"a\u00e9\u20ac"), "a\xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(EncodeUtf8(u"\xD834\xDD1E"), "\xF0\x9D\x84\x9E");
     EXPECT_EQ(EncodeUtf8(std::u16string_view(u"x\xD834", 2)), "x\xEF\xBF\xBD"); // lone at the end
-    EXPECT_EQ(EncodeUtf8(u"\xDD1E" u"a"), "\xEF\xBF\xBD" "a");
-    EXPECT_EQ(EncodeUtf8(std::u16string_view(u"ab\0cd", 5)), "ab");           // up to a zero unit
+    EXPECT_EQ(EncodeUtf8(u"\xDD1E"
+                         u"a"),
+              "\xEF\xBF\xBD"
+              "a");
+    EXPECT_EQ(EncodeUtf8(std::u16string_view(u"ab\0cd", 5)), "ab"); // up to a zero unit
     EXPECT_EQ(DecodeUtf8ToUtf16("\xF0\x9D\x84\x9E"), u"\xD834\xDD1E");
-    EXPECT_EQ(DecodeUtf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(DecodeUtf8ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD");                  // overlong
-    EXPECT_EQ(DecodeUtf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");        // a surrogate
-    EXPECT_EQ(DecodeUtf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");                  // cut short
+    EXPECT_EQ(DecodeUtf8ToUtf16("a\xFF"
+                                "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(DecodeUtf8ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD");           // overlong
+    EXPECT_EQ(DecodeUtf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD"); // a surrogate
+    EXPECT_EQ(DecodeUtf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");           // cut short
     EXPECT_EQ(Utf16LeBytes(u"A\u20ac"), std::string("A\0\xAC\x20", 4));
     EXPECT_EQ(EscapeHtml("<script>\"a&b\"</script>"),
               "&lt;script&gt;&quot;a&amp;b&quot;&lt;/script&gt;");
@@ -237,7 +272,8 @@ TEST(ExportPaths, defaultPathForSeveralDateFormats) {
     Locale l;
     l.shortDateFormat = "dd.MM.yyyy";
     EXPECT_EQ(DefaultExportPath("/home/u/", LangGerman, l, day),
-              "/home/u/" + std::string(LanguageText(RowListOfFoundFiles, LangGerman)) + " 14.12.2014.txt");
+              "/home/u/" + std::string(LanguageText(RowListOfFoundFiles, LangGerman)) +
+                  " 14.12.2014.txt");
     EXPECT_EQ(ProposedExportName(LangEnglish, l, day), "List of found files 14.12.2014");
 }
 
@@ -254,7 +290,7 @@ TEST(ExportPaths, formatChangeKeepsTheExtensionInStep) {
         {"/d/list.TXT", true, "/d/list.TXT.htm"},                     // case-sensitive here
         {"/d/list", true, "/d/list.htm"},
         {"/d/list.csv", false, "/d/list.csv.txt"},
-        {"/d.txt/list", true, "/d.txt/list.htm"},                     // a folder's dot is no extension
+        {"/d.txt/list", true, "/d.txt/list.htm"}, // a folder's dot is no extension
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PathForFormat(c.path, c.html), c.expected) << c.path;

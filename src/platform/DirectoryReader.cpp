@@ -1,6 +1,7 @@
 #include "DirectoryReader.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -30,13 +31,16 @@ EntryKind KindOfMode(std::uint32_t mode) {
     }
 }
 
-bool StatusAt(int dirfd, const char* name, EntryStatus& out) {
+bool StatusWithFlags(int dirfd, const char* name, int flags, EntryStatus& out) {
     struct statx sx {};
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME |
-                          STATX_CTIME | STATX_BTIME | STATX_UID;
-    if (statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
+                          STATX_CTIME | STATX_BTIME | STATX_UID | STATX_INO;
+    if (statx(dirfd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
         return false;
     }
+    out.inode = sx.stx_ino;
+    out.mountRootKnown = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+    out.mountRoot = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     out.kind = KindOfMode(sx.stx_mode);
     out.mode = sx.stx_mode;
     out.uid = sx.stx_uid;
@@ -49,17 +53,65 @@ bool StatusAt(int dirfd, const char* name, EntryStatus& out) {
     out.change = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
     return true;
 }
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 } // namespace
 
-DirectoryReader::DirectoryReader(const std::string& path, bool followLink) {
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    if (!followLink) {
-        flags |= O_NOFOLLOW;
+bool StatusAt(int dirFd, const char* name, EntryStatus& out) {
+    return StatusWithFlags(dirFd, name, 0, out);
+}
+
+int OpenAtAnyLength(int dirFd, std::string_view relative, int flags) {
+    int base = dirFd;
+    int owned = -1;
+    std::string piece;
+    for (;;) {
+        // The longest run of whole components that the kernel takes in one call.
+        std::size_t cut = relative.size();
+        if (relative.size() >= PATH_MAX) {
+            cut = relative.rfind('/', PATH_MAX - 1);
+            if (cut == std::string_view::npos || cut == 0) {
+                if (owned >= 0) {
+                    ::close(owned);
+                }
+                errno = ENAMETOOLONG;
+                return -1;
+            }
+        }
+        piece.assign(relative.substr(0, cut));
+        const bool last = cut == relative.size();
+        const int fd =
+            ::openat(base, piece.c_str(), last ? flags : (O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const int error = errno;
+        if (owned >= 0) {
+            ::close(owned);
+        }
+        if (fd < 0 || last) {
+            errno = error;
+            return fd;
+        }
+        owned = base = fd;
+        relative.remove_prefix(cut + 1);
     }
-    m_fd = ::open(path.empty() ? "/" : path.c_str(), flags);
+}
+
+DirectoryReader::DirectoryReader(const std::string& path, bool followLink)
+    : m_fd(OpenAtAnyLength(AT_FDCWD, path.empty() ? std::string_view("/") : std::string_view(path),
+                           kFolderFlags | (followLink ? 0 : O_NOFOLLOW))) {
     if (m_fd < 0) {
         m_error = errno;
     }
+}
+
+DirectoryReader::DirectoryReader(int openFd) : m_fd(openFd) {
+    if (m_fd < 0) {
+        m_error = errno;
+    }
+}
+
+int DirectoryReader::release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
 }
 
 DirectoryReader::~DirectoryReader() {
@@ -124,7 +176,19 @@ bool DirectoryReader::next(std::string_view& name, EntryKind& kind) {
 }
 
 bool DirectoryReader::status(const char* name, EntryStatus& out) const {
-    return m_fd >= 0 && StatusAt(m_fd, name, out);
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return StatusAt(m_fd, name, out);
+}
+
+bool DirectoryReader::selfStatus(EntryStatus& out) const {
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return StatusWithFlags(m_fd, "", AT_EMPTY_PATH, out);
 }
 
 const Timestamp& CreationStamp(const EntryStatus& st) {
@@ -138,5 +202,18 @@ const Timestamp& CreationStamp(const EntryStatus& st) {
 }
 
 bool PathStatus(const std::string& path, EntryStatus& out) {
-    return StatusAt(AT_FDCWD, path.c_str(), out);
+    if (path.size() < PATH_MAX) {
+        return StatusAt(AT_FDCWD, path.c_str(), out);
+    }
+    const auto slash = path.rfind('/');
+    const int dir = OpenAtAnyLength(AT_FDCWD, std::string_view(path).substr(0, slash),
+                                    O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        return false;
+    }
+    const bool ok = StatusAt(dir, path.c_str() + slash + 1, out);
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    return ok;
 }

@@ -17,6 +17,10 @@ struct EntryStatus {
     EntryKind kind = EntryKind::Unknown;
     std::int64_t size = 0;
     std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    // The entry is the root of a mount; unknown (false) where the kernel does not say.
+    bool mountRoot = false;
+    bool mountRootKnown = false;
     bool hasBirth = false;
     Timestamp birth, access, modification, change;
     std::uint32_t mode = 0;
@@ -28,7 +32,11 @@ struct EntryStatus {
 class DirectoryReader {
 public:
     // Opens `path` (symbolic links in the last component are followed only if followLink).
+    // Paths of any length are opened, a piece at a time where they exceed PATH_MAX.
     DirectoryReader(const std::string& path, bool followLink);
+    // Takes over a folder descriptor that the caller opened; with -1, the reader is closed
+    // and error() is the errno of that failed open.
+    explicit DirectoryReader(int openFd);
     ~DirectoryReader();
     DirectoryReader(const DirectoryReader&) = delete;
     DirectoryReader& operator=(const DirectoryReader&) = delete;
@@ -37,14 +45,19 @@ public:
     // errno of the failed open or read, 0 when none.
     [[nodiscard]] int error() const { return m_error; }
     [[nodiscard]] int fd() const { return m_fd; }
+    // Gives up ownership of the descriptor (the reader is closed afterwards); -1 if none.
+    [[nodiscard]] int release();
 
     // Next entry other than "." and ".."; false at the end or on a read error (see error()).
     // The name is NUL-terminated (name.data() may be passed to status()) and stays valid until
     // the next call.
     [[nodiscard]] bool next(std::string_view& name, EntryKind& kind);
 
-    // Status of the entry `name` of this folder, without following a link.
+    // Status of the entry `name` of this folder, without following a link. On failure,
+    // errno tells why.
     [[nodiscard]] bool status(const char* name, EntryStatus& out) const;
+    // Status of the open folder itself.
+    [[nodiscard]] bool selfStatus(EntryStatus& out) const;
 
 private:
     int m_fd = -1;
@@ -61,3 +74,13 @@ private:
 
 // Status of a path, without following a link in its last component.
 [[nodiscard]] bool PathStatus(const std::string& path, EntryStatus& out);
+
+// Status of `name` in the open folder `dirFd` (AT_FDCWD for the working folder), without
+// following a link; errno tells why on failure.
+[[nodiscard]] bool StatusAt(int dirFd, const char* name, EntryStatus& out);
+
+// Opens `relative` below `dirFd` (or an absolute path), a piece at a time when it is longer
+// than PATH_MAX, so that depth never makes a folder unreachable. `flags` apply to the last
+// component only; the pieces before it are opened as O_PATH folders. Returns the descriptor,
+// or -1 with errno set.
+[[nodiscard]] int OpenAtAnyLength(int dirFd, std::string_view relative, int flags);

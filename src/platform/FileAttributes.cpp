@@ -3,11 +3,12 @@
 #include "DirectoryReader.h"
 #include "ProcText.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <cerrno>
 #include <linux/msdos_fs.h>
 #include <sstream>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -21,20 +22,22 @@ constexpr std::uint32_t kDosSystem = 0x04;
 constexpr std::uint32_t kDosArchive = 0x20;
 
 constexpr long kMsdosMagic = 0x4d44;
-constexpr long kNtfsMagic = 0x5346544e;  // ntfs3 and the old kernel driver
-constexpr long kFuseMagic = 0x65735546;  // ntfs-3g runs as fuseblk
+constexpr long kNtfsMagic = 0x5346544e; // ntfs3 and the old kernel driver
+constexpr long kFuseMagic = 0x65735546; // ntfs-3g runs as fuseblk
 constexpr long kCifsMagic = 0xff534d42;
 constexpr long kSmb2Magic = 0xfe534d42;
 
-// The DOS attribute bits of a file, where its file system keeps them.
-bool ReadDosAttributes(const std::string& path, std::uint32_t& bits) {
+constexpr long kExfatMagic = 0x2011BAB0; // keeps the FAT attribute bits, read the same way
+
+// The DOS attribute bits of the entry `name` of `dirFd`, where its file system keeps them.
+bool ReadDosAttributes(int dirFd, const char* name, std::uint32_t& bits) {
     struct statfs fs {};
-    if (statfs(path.c_str(), &fs) != 0) {
+    if (fstatfs(dirFd, &fs) != 0) {
         return false;
     }
     const long type = static_cast<long>(fs.f_type);
-    if (type == kMsdosMagic) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (type == kMsdosMagic || type == kExfatMagic) {
+        const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) {
             return false;
         }
@@ -44,6 +47,12 @@ bool ReadDosAttributes(const std::string& path, std::uint32_t& bits) {
         bits = attr;
         return ok;
     }
+    if (type != kNtfsMagic && type != kFuseMagic && type != kCifsMagic && type != kSmb2Magic) {
+        return false;
+    }
+    // Extended attributes have no *at() call: name the entry through the folder's descriptor,
+    // which keeps the path short however deep the folder is.
+    const std::string path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
     unsigned char value[4] = {};
     if (type == kNtfsMagic || type == kFuseMagic) {
         if (lgetxattr(path.c_str(), "system.ntfs_attrib_be", value, 4) == 4) {
@@ -53,39 +62,48 @@ bool ReadDosAttributes(const std::string& path, std::uint32_t& bits) {
         }
         return false;
     }
-    if (type == kCifsMagic || type == kSmb2Magic) {
-        if (lgetxattr(path.c_str(), "user.cifs.dosattrib", value, 4) == 4) {
-            bits = value[0] | (std::uint32_t{value[1]} << 8) | (std::uint32_t{value[2]} << 16) |
-                   (std::uint32_t{value[3]} << 24);
-            return true;
-        }
+    if (lgetxattr(path.c_str(), "user.cifs.dosattrib", value, 4) == 4) {
+        bits = value[0] | (std::uint32_t{value[1]} << 8) | (std::uint32_t{value[2]} << 16) |
+               (std::uint32_t{value[3]} << 24);
+        return true;
     }
     return false;
 }
 
-std::string NameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 } // namespace
 
-FileAttributes ReadFileAttributes(const std::string& path) {
-    EntryStatus st;
-    if (!PathStatus(path, st)) {
-        return FileAttributes::AllSet();
-    }
+FileAttributes ReadFileAttributesAt(int dirFd, const char* name, const EntryStatus& st) {
     FileAttributes a;
     // No write bit at all counts as read-only even for root, as a set flag would on Windows.
     const bool noWriteBits = (st.mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    a.readOnly = noWriteBits || (access(path.c_str(), W_OK) != 0 && errno != ENOENT);
-    a.hidden = NameOf(path).starts_with('.');
+    a.readOnly = noWriteBits || (faccessat(dirFd, name, W_OK, 0) != 0 && errno != ENOENT);
+    a.hidden = name[0] == '.';
     std::uint32_t dos = 0;
-    if (ReadDosAttributes(path, dos)) {
+    if (ReadDosAttributes(dirFd, name, dos)) {
         a.readOnly = a.readOnly || (dos & kDosReadOnly) != 0;
         a.hidden = a.hidden || (dos & kDosHidden) != 0;
         a.archive = (dos & kDosArchive) != 0;
         a.system = (dos & kDosSystem) != 0;
     }
+    return a;
+}
+
+FileAttributes ReadFileAttributes(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string_view folder = slash == std::string::npos ? std::string_view(".")
+                                    : slash == 0               ? std::string_view("/")
+                                                 : std::string_view(path).substr(0, slash);
+    const int dir = OpenAtAnyLength(AT_FDCWD, folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    EntryStatus st;
+    if (dir < 0 || name.empty() || !StatusAt(dir, name.c_str(), st)) {
+        if (dir >= 0) {
+            ::close(dir);
+        }
+        return FileAttributes::AllSet();
+    }
+    const FileAttributes a = ReadFileAttributesAt(dir, name.c_str(), st);
+    ::close(dir);
     return a;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The four file attributes the program shows and scores, as this platform keeps them:
 // read-only (the user may not write the file), hidden (the name begins with "."), and the
-// archive and system bits where the file system keeps DOS attributes (FAT, NTFS, SMB).
+// archive and system bits where the file system keeps DOS attributes (FAT, exFAT, NTFS, SMB).
+
+#include "DirectoryReader.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +20,13 @@ struct FileAttributes {
 };
 
 // The attributes of the file at `path` now; AllSet() when the file cannot be reached.
+// Paths of any length.
 [[nodiscard]] FileAttributes ReadFileAttributes(const std::string& path);
+
+// The attributes of the entry `name` of the open folder `dirFd`, whose status `st` the caller
+// has read already (the walk has it, and its folder open).
+[[nodiscard]] FileAttributes ReadFileAttributesAt(int dirFd, const char* name,
+                                                  const EntryStatus& st);
 
 // The files in use as swap space (from /proc/swaps; the text is passed in for tests).
 [[nodiscard]] std::vector<std::string> ActiveSwapFiles();

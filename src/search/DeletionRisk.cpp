@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace {
 
 bool IsWindowsPath(std::string_view path) {
-    const bool driveLetter = path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
-                             ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    const bool driveLetter =
+        path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
     return driveLetter || path.starts_with("\\\\");
 }
 
@@ -21,20 +23,24 @@ bool Contains(std::string_view text, std::string_view part) {
 
 // Equal to `top` or below it.
 bool Under(std::string_view folder, std::string_view top) {
-    return folder == top || (folder.starts_with(top) && folder.size() > top.size() &&
-                             folder[top.size()] == '/');
+    return folder == top ||
+           (folder.starts_with(top) && folder.size() > top.size() && folder[top.size()] == '/');
 }
 
 bool UnderAny(std::string_view folder, std::initializer_list<std::string_view> tops) {
-    return std::any_of(tops.begin(), tops.end(), [&](std::string_view t) { return Under(folder, t); });
+    return std::any_of(tops.begin(), tops.end(),
+                       [&](std::string_view t) { return Under(folder, t); });
 }
 
-std::uint8_t Capped(int sum) { return static_cast<std::uint8_t>(std::min(sum, 10)); }
+std::uint8_t Capped(int sum) {
+    return static_cast<std::uint8_t>(std::min(sum, 10));
+}
 
 std::uint8_t WindowsScore(std::string_view path, const FileAttributes& attributes) {
     const auto sep = path.find_last_of('\\');
     const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
-    std::string_view folder = sep == std::string_view::npos ? std::string_view{} : path.substr(0, sep);
+    std::string_view folder =
+        sep == std::string_view::npos ? std::string_view{} : path.substr(0, sep);
     if (sep != std::string_view::npos && sep > 0 && path[sep - 1] == ':') {
         folder = path.substr(0, sep + 1); // the root of a drive keeps its backslash
     }
@@ -70,6 +76,22 @@ std::uint8_t WindowsScore(std::string_view path, const FileAttributes& attribute
     return Capped(sum);
 }
 
+// Only the first group that holds the folder counts: software added under /usr/local is not
+// the system's own, however the groups below would see it.
+int LinuxFolderScore(std::string_view folder) {
+    if (UnderAny(folder, {"/usr/local", "/opt", "/snap", "/var/lib/flatpak"})) {
+        return 3;
+    }
+    if (UnderAny(folder, {"/usr/lib", "/usr/lib64", "/usr/bin", "/usr/sbin", "/lib", "/lib64",
+                          "/bin", "/sbin"})) {
+        return 5;
+    }
+    if (UnderAny(folder, {"/usr", "/lib32", "/libx32", "/etc", "/var/lib"})) {
+        return 4;
+    }
+    return 0;
+}
+
 std::uint8_t LinuxScore(std::string_view path, const FileAttributes& attributes,
                         const std::vector<std::string>& swaps) {
     if (std::find(swaps.begin(), swaps.end(), path) != swaps.end()) {
@@ -80,8 +102,9 @@ std::uint8_t LinuxScore(std::string_view path, const FileAttributes& attributes,
     }
     const auto sep = path.find_last_of('/');
     const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
-    const std::string_view folder =
-        sep == std::string_view::npos ? std::string_view{} : (sep == 0 ? path.substr(0, 1) : path.substr(0, sep));
+    const std::string_view folder = sep == std::string_view::npos
+                                        ? std::string_view{}
+                                        : (sep == 0 ? path.substr(0, 1) : path.substr(0, sep));
     if (UnderAny(folder, {"/boot", "/lib/modules", "/usr/lib/modules"}) ||
         Contains(folder, "/share/fonts")) {
         return 8;
@@ -94,18 +117,7 @@ std::uint8_t LinuxScore(std::string_view path, const FileAttributes& attributes,
     if (ext == ".dll" || ext == ".so" || Contains(name, ".so.")) {
         sum += 2;
     }
-    if (UnderAny(folder, {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/etc"})) {
-        sum += 4;
-    }
-    if (UnderAny(folder, {"/usr/lib", "/usr/lib64", "/usr/bin", "/usr/sbin", "/lib", "/lib64", "/bin", "/sbin"})) {
-        sum += 1;
-    }
-    if (Under(folder, "/var/lib")) {
-        sum += 4;
-    }
-    if (UnderAny(folder, {"/opt", "/usr/local", "/snap", "/var/lib/flatpak"})) {
-        sum += 3;
-    }
+    sum += LinuxFolderScore(folder);
     if (!ext.empty() && ExtensionInList(ext, TypeExtensions[DataFile])) {
         sum += 1;
     }
@@ -120,6 +132,25 @@ std::uint8_t DeletionRiskScoreOf(std::string_view fullPath, const FileAttributes
                                    : LinuxScore(fullPath, attributes, activeSwapFiles);
 }
 
+std::string ResolvedFolderPath(const std::string& fullPath) {
+    const auto slash = fullPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : fullPath.substr(0, slash);
+    char* real = realpath(folder.c_str(), nullptr);
+    if (real == nullptr) {
+        return fullPath;
+    }
+    std::string resolved = real;
+    std::free(real);
+    if (resolved.back() != '/') {
+        resolved += '/';
+    }
+    resolved.append(fullPath, slash == std::string::npos ? 0 : slash + 1);
+    return resolved;
+}
+
 std::uint8_t DeletionRiskScore(const std::string& fullPath) {
-    return DeletionRiskScoreOf(fullPath, ReadFileAttributes(fullPath), ActiveSwapFiles());
+    return DeletionRiskScoreOf(ResolvedFolderPath(fullPath), ReadFileAttributes(fullPath),
+                               ActiveSwapFiles());
 }

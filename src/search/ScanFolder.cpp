@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,10 +27,55 @@ std::string NormalizedRoot(std::string root) {
     return root;
 }
 
-TDateTime LocalTime(const Timestamp& t) { return UnixToLocalDateTime(t.seconds, t.nanoseconds); }
+TDateTime LocalTime(const Timestamp& t) {
+    return UnixToLocalDateTime(t.seconds, t.nanoseconds);
+}
 
-bool IsUnreadableError(int error) { return error != 0 && error != ENOENT && error != ENOTDIR; }
+bool IsUnreadableError(int error) {
+    return error != 0 && error != ENOENT && error != ENOTDIR;
+}
+
+// Folder descriptors held open for the children of a folder at most; beyond this, a folder is
+// opened below the root by its path (in pieces when long), so any depth stays within the
+// process's descriptor limit.
+constexpr int kMaxHeldFolderFds = 64;
 } // namespace
+
+// A folder with subfolders still waiting to be read, for the loop check: the chain of parents
+// is the path from the root. A node lives while anything below it waits.
+struct FolderNode {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::shared_ptr<FolderNode> parent;
+
+    FolderNode() = default;
+    FolderNode(const FolderNode&) = delete;
+    FolderNode& operator=(const FolderNode&) = delete;
+    ~FolderNode() {
+        // Let go of the ancestors one at a time: a chain thousands of folders deep must not
+        // unwind through as many nested destructors.
+        std::shared_ptr<FolderNode> up = std::move(parent);
+        while (up && up.use_count() == 1) {
+            std::shared_ptr<FolderNode> next = std::move(up->parent);
+            up = std::move(next);
+        }
+    }
+};
+
+// The open descriptor of a folder, shared by its subfolders that still wait: each opens
+// relative to it, and it closes once the last of them has been opened.
+struct HeldFolderFd {
+    int fd = -1;
+    std::atomic<int>* count = nullptr;
+
+    HeldFolderFd(int d, std::atomic<int>* c) : fd(d), count(c) {}
+    HeldFolderFd(const HeldFolderFd&) = delete;
+    HeldFolderFd& operator=(const HeldFolderFd&) = delete;
+    ~HeldFolderFd() {
+        ::close(fd);
+        count->fetch_sub(1, std::memory_order_relaxed);
+    }
+};
 
 int DefaultScanJobs() {
     // Enough requests in flight to keep a cold disk busy; on a warm cache the extra threads
@@ -73,21 +119,29 @@ FolderScan::FolderScan(ScanOptions options)
 FolderScan::~FolderScan() {
     stop();
     wait();
+    if (m_rootFd >= 0) {
+        ::close(m_rootFd);
+    }
 }
 
 bool FolderScan::start() {
     {
-        DirectoryReader probe(m_root, true);
-        if (!probe.isOpen()) {
-            m_rootError = probe.error();
+        DirectoryReader root(m_root, true);
+        if (!root.isOpen()) {
+            m_rootError = root.error();
             return false;
         }
+        m_rootFd = root.release();
+    }
+    if (char* real = realpath(m_root.c_str(), nullptr)) {
+        m_realRoot = real;
+        std::free(real);
     }
     // Pseudo file systems mounted below the root, as paths of this walk.
-    char real[PATH_MAX];
-    if (m_options.searchInSubfolders && realpath(m_root.c_str(), real) != nullptr) {
-        const auto mounts = m_options.pseudoMountPoints ? m_options.pseudoMountPoints() : PseudoMountPoints();
-        for (std::string& path : MountsBelowRoot(m_root, real, mounts)) {
+    if (m_options.searchInSubfolders && !m_realRoot.empty()) {
+        const auto mounts =
+            m_options.pseudoMountPoints ? m_options.pseudoMountPoints() : PseudoMountPoints();
+        for (std::string& path : MountsBelowRoot(m_root, m_realRoot, mounts)) {
             m_skippedMounts.insert(std::move(path));
         }
     }
@@ -96,7 +150,7 @@ bool FolderScan::start() {
     }
     const int jobs = m_options.jobs > 0 ? m_options.jobs : DefaultScanJobs();
     std::lock_guard lock(m_mutex);
-    m_pending.push_back(m_root);
+    m_pending.push_back({m_root, nullptr, nullptr});
     m_running = jobs;
     for (int i = 0; i < jobs; ++i) {
         m_threads.emplace_back([this] { worker(); });
@@ -141,6 +195,15 @@ std::int64_t FolderScan::unreadableCount() const {
     return static_cast<std::int64_t>(m_unreadable.size());
 }
 
+std::int64_t FolderScan::unreadableEntryCount() const {
+    return m_unreadableEntries.load(std::memory_order_relaxed);
+}
+
+std::vector<std::string> FolderScan::loopFolders() const {
+    std::lock_guard lock(m_mutex);
+    return m_loops;
+}
+
 ScanProgress FolderScan::progress() const {
     std::lock_guard lock(m_mutex);
     return {m_entriesSeen.load(std::memory_order_relaxed),
@@ -151,7 +214,7 @@ void FolderScan::worker() {
     // Walkers yield to the thread that owns the scan (a window must stay responsive); with
     // nothing else to run they take the cores all the same.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
-    std::vector<std::string> subfolders;
+    std::vector<PendingFolder> subfolders;
     std::vector<FileInfo> found;
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -159,14 +222,20 @@ void FolderScan::worker() {
         if (m_stop || m_pending.empty()) {
             break;
         }
-        std::string folder = std::move(m_pending.back());
+        PendingFolder folder = std::move(m_pending.back());
         m_pending.pop_back();
-        m_currentFolder = folder;
+        m_currentFolder = folder.path;
         ++m_busy;
         lock.unlock();
 
+        if (m_options.beforeFolder) {
+            m_options.beforeFolder(folder.path);
+        }
         readFolder(folder, subfolders, found);
         flushFound(found);
+        // Outside the lock: letting go may close a descriptor.
+        folder.parentFd.reset();
+        folder.parent.reset();
 
         lock.lock();
         --m_busy;
@@ -192,42 +261,88 @@ void FolderScan::worker() {
     m_workReady.notify_all();
 }
 
-void FolderScan::readFolder(const std::string& folder, std::vector<std::string>& subfolders,
+int FolderScan::openFolder(const PendingFolder& folder) const {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+    if (folder.parent == nullptr) {
+        return ::openat(m_rootFd, ".", kFlags); // the root, opened again for its own offset
+    }
+    if (folder.parentFd != nullptr) {
+        const auto slash = folder.path.find_last_of('/');
+        return ::openat(folder.parentFd->fd, folder.path.c_str() + slash + 1, kFlags);
+    }
+    const std::size_t skip = m_root == "/" ? 1 : m_root.size() + 1;
+    return OpenAtAnyLength(m_rootFd, std::string_view(folder.path).substr(skip), kFlags);
+}
+
+bool FolderScan::isOwnAncestor(const EntryStatus& self, const FolderNode* parent) const {
+    // Only a mount root can repeat an ancestor (Linux has no hard links to folders); where the
+    // kernel does not say, every folder is checked.
+    if (self.mountRootKnown && !self.mountRoot) {
+        return false;
+    }
+    for (const FolderNode* up = parent; up != nullptr; up = up->parent.get()) {
+        if (up->inode == self.inode && up->device == self.device) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFolder>& subfolders,
                             std::vector<FileInfo>& found) {
-    DirectoryReader reader(folder, folder == m_root);
+    const int fd = openFolder(folder);
+    DirectoryReader reader(fd);
     if (!reader.isOpen()) {
         if (IsUnreadableError(reader.error())) {
-            markUnreadable(folder);
+            markUnreadable(folder.path);
         }
         return;
     }
+    EntryStatus self;
+    const bool knowSelf = reader.selfStatus(self);
+    if (knowSelf && folder.parent != nullptr && isOwnAncestor(self, folder.parent.get())) {
+        markLoop(folder.path);
+        return;
+    }
     m_foldersRead.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t firstSubfolder = subfolders.size();
     std::int64_t seen = 0;
+    bool entryFailed = false;
     std::string_view name;
     EntryKind kind{};
     EntryStatus st;
+    const auto statusFailed = [&] {
+        if (errno != ENOENT) { // gone since the folder was listed: nothing to count
+            m_unreadableEntries.fetch_add(1, std::memory_order_relaxed);
+            entryFailed = true;
+        }
+    };
     while (!m_stop.load(std::memory_order_relaxed) && reader.next(name, kind)) {
         ++seen;
         if (kind == EntryKind::Unknown) {
             if (!reader.status(name.data(), st)) {
+                statusFailed();
                 continue;
             }
             kind = st.kind;
         }
         if (kind == EntryKind::Directory) {
             if (m_options.searchInSubfolders) {
-                std::string path = JoinPath(folder, name);
+                std::string path = JoinPath(folder.path, name);
                 if (m_skippedMounts.empty() || !m_skippedMounts.contains(path)) {
-                    subfolders.push_back(std::move(path));
+                    subfolders.push_back({std::move(path), nullptr, nullptr});
                 }
             }
             continue;
         }
-        if (kind != EntryKind::File || !reader.status(name.data(), st) ||
-            st.kind != EntryKind::File) {
+        if (kind != EntryKind::File) {
             continue; // links, devices, sockets and fifos hold no content of their own
         }
-        if (st.size < m_options.minSizeBytes) {
+        if (!reader.status(name.data(), st)) {
+            statusFailed();
+            continue;
+        }
+        if (st.kind != EntryKind::File || st.size < m_options.minSizeBytes) {
             continue;
         }
         const TDateTime created = LocalTime(CreationStamp(st));
@@ -238,29 +353,60 @@ void FolderScan::readFolder(const std::string& folder, std::vector<std::string>&
                                m_options.now())) {
             continue;
         }
-        found.push_back(makeRecord(folder, name, st, created, accessed, modified));
+        found.push_back(
+            makeRecord(folder.path, reader.fd(), name, st, created, accessed, modified));
         if (found.size() >= kBatch) {
             flushFound(found);
         }
     }
-    if (IsUnreadableError(reader.error())) {
-        markUnreadable(folder);
+    if (IsUnreadableError(reader.error()) || entryFailed) {
+        markUnreadable(folder.path);
     }
     m_entriesSeen.fetch_add(seen, std::memory_order_relaxed);
+    if (subfolders.size() == firstSubfolder) {
+        return;
+    }
+    auto node = std::make_shared<FolderNode>();
+    node->device = knowSelf ? self.device : 0;
+    node->inode = knowSelf ? self.inode : 0;
+    node->parent = folder.parent;
+    std::shared_ptr<HeldFolderFd> held;
+    if (m_heldFolderFds.fetch_add(1, std::memory_order_relaxed) < kMaxHeldFolderFds) {
+        held = std::make_shared<HeldFolderFd>(reader.release(), &m_heldFolderFds);
+    } else {
+        m_heldFolderFds.fetch_sub(1, std::memory_order_relaxed);
+    }
+    for (std::size_t i = firstSubfolder; i < subfolders.size(); ++i) {
+        subfolders[i].parent = node;
+        subfolders[i].parentFd = held;
+    }
 }
 
-FileInfo FolderScan::makeRecord(const std::string& folder, std::string_view name,
+FileInfo FolderScan::makeRecord(const std::string& folder, int folderFd, std::string_view name,
                                 const EntryStatus& st, TDateTime created, TDateTime accessed,
                                 TDateTime modified) const {
     std::string fullPath = JoinPath(folder, name);
     const std::string ext = LowerAscii(ExtensionOf(name));
     std::uint8_t risk = NotAnalysed;
     if (m_options.analyze) {
-        risk = DeletionRiskScoreOf(fullPath, ReadFileAttributes(fullPath), m_swapFiles);
+        // Attributes through the open folder: a path too long for the system is no reason to
+        // call a file's attributes unreadable.
+        risk = DeletionRiskScoreOf(resolvedPath(fullPath),
+                                   ReadFileAttributesAt(folderFd, name.data(), st), m_swapFiles);
     }
-    const std::int32_t icon = m_options.findExtensionIcon ? m_options.findExtensionIcon(ext) : NoIcon;
+    const std::int32_t icon =
+        m_options.findExtensionIcon ? m_options.findExtensionIcon(ext) : NoIcon;
     return FileInfo(std::move(fullPath), std::string(name), st.size, TypeClassOf(ext), icon, risk,
                     created, accessed, modified);
+}
+
+std::string FolderScan::resolvedPath(const std::string& path) const {
+    // Below the root the walk follows no link, so only the root needs resolving.
+    if (m_realRoot.empty() || m_realRoot == m_root) {
+        return path;
+    }
+    const std::string_view below = std::string_view(path).substr(m_root == "/" ? 0 : m_root.size());
+    return m_realRoot == "/" ? std::string(below) : m_realRoot + std::string(below);
 }
 
 void FolderScan::flushFound(std::vector<FileInfo>& found) {
@@ -280,4 +426,9 @@ void FolderScan::flushFound(std::vector<FileInfo>& found) {
 void FolderScan::markUnreadable(const std::string& folder) {
     std::lock_guard lock(m_mutex);
     m_unreadable.push_back(folder);
+}
+
+void FolderScan::markLoop(const std::string& folder) {
+    std::lock_guard lock(m_mutex);
+    m_loops.push_back(folder);
 }

@@ -24,15 +24,15 @@
 #include <vector>
 
 struct ScanOptions {
-    std::string root;                      // empty means "/"
+    std::string root; // empty means "/"
     std::int64_t minSizeBytes = 100 * 1048576LL;
     bool searchInSubfolders = true;
     DateFilterSettings dateFilters;
-    bool analyze = false;                  // compute RiskScore, else 255
+    bool analyze = false; // compute RiskScore, else 255
     // Registered icon of a lower-case extension, or -1; empty when registered icons are not
     // in use. Called from the workers, so it must only read.
     std::function<std::int32_t(const std::string&)> findExtensionIcon;
-    int jobs = 0;                          // walker threads; 0 picks DefaultScanJobs()
+    int jobs = 0; // walker threads; 0 picks DefaultScanJobs()
     // The local clock for the date filters; empty means the system clock.
     std::function<TDateTime()> now;
     // Mount points of pseudo file systems, never entered below the root; empty means this
@@ -41,6 +41,8 @@ struct ScanOptions {
     // Called once, from the last worker, when the walk has ended and everything is queued;
     // the owner uses it to take the rest at once instead of at its next poll.
     std::function<void()> finished;
+    // Called by a worker before it reads each folder (tests hold the walk here).
+    std::function<void(const std::string& folder)> beforeFolder;
 };
 
 struct ScanProgress {
@@ -60,6 +62,9 @@ struct ScanProgress {
 [[nodiscard]] std::vector<std::string> MountsBelowRoot(const std::string& root,
                                                        const std::string& realRoot,
                                                        const std::vector<std::string>& mountPoints);
+
+struct FolderNode; // the walk's own bookkeeping, defined where it is used
+struct HeldFolderFd;
 
 class FolderScan {
 public:
@@ -86,24 +91,46 @@ public:
     // none are queued yet and the walk goes on.
     [[nodiscard]] std::vector<FileInfo> takeFound(std::chrono::milliseconds timeout);
 
-    // Folders that exist but could not be read (no permission, read errors).
+    // Folders that exist but could not be read (no permission, read errors), and folders
+    // some of whose entries could not be examined (a folder readable but not searchable).
     [[nodiscard]] std::vector<std::string> unreadableFolders() const;
     [[nodiscard]] std::int64_t unreadableCount() const;
+    // Entries whose status could not be read; none of them is listed.
+    [[nodiscard]] std::int64_t unreadableEntryCount() const;
+    // Folders not entered because each is one of its own ancestors (a bind mount of a folder
+    // below itself): walking them would list the same files again, without end.
+    [[nodiscard]] std::vector<std::string> loopFolders() const;
     [[nodiscard]] ScanProgress progress() const;
 
 private:
+    // A folder waiting to be read: its path as the walk names it, the folder it was found in
+    // (for the loop check), and that folder's descriptor while one is held, which opens it
+    // without walking the whole path again.
+    struct PendingFolder {
+        std::string path;
+        std::shared_ptr<FolderNode> parent;
+        std::shared_ptr<HeldFolderFd> parentFd;
+    };
+
     void worker();
-    void readFolder(const std::string& folder, std::vector<std::string>& subfolders,
+    void readFolder(const PendingFolder& folder, std::vector<PendingFolder>& subfolders,
                     std::vector<FileInfo>& found);
+    [[nodiscard]] int openFolder(const PendingFolder& folder) const;
+    [[nodiscard]] bool isOwnAncestor(const EntryStatus& self, const FolderNode* parent) const;
     void flushFound(std::vector<FileInfo>& found);
-    FileInfo makeRecord(const std::string& folder, std::string_view name,
+    FileInfo makeRecord(const std::string& folder, int folderFd, std::string_view name,
                         const EntryStatus& st, TDateTime created, TDateTime accessed,
                         TDateTime modified) const;
+    [[nodiscard]] std::string resolvedPath(const std::string& path) const;
     void markUnreadable(const std::string& folder);
+    void markLoop(const std::string& folder);
 
     ScanOptions m_options;
     std::string m_root;
+    std::string m_realRoot; // the root as the system resolves it; empty if it cannot
+    int m_rootFd = -1;      // held for the whole walk: folders without a held parent open below it
     int m_rootError = 0;
+    std::atomic<int> m_heldFolderFds{0};
     std::unordered_set<std::string> m_skippedMounts; // pseudo file systems below the root
     std::vector<std::string> m_swapFiles;
     std::atomic<bool> m_stop{false};
@@ -112,11 +139,13 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_workReady;
     std::condition_variable m_foundReady;
-    std::vector<std::string> m_pending; // folders still to read, a stack: depth first
+    std::vector<PendingFolder> m_pending; // folders still to read, a stack: depth first
     int m_busy = 0;
     int m_running = 0;
     std::vector<FileInfo> m_found;
     std::vector<std::string> m_unreadable;
+    std::vector<std::string> m_loops;
+    std::atomic<std::int64_t> m_unreadableEntries{0};
     std::string m_currentFolder;
     std::atomic<std::int64_t> m_entriesSeen{0};
     std::atomic<std::int64_t> m_foldersRead{0};

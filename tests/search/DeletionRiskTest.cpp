@@ -1,6 +1,8 @@
 #include "DeletionRisk.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TEST(DeletionRisk, windowsAndLinuxExamples) {
     const FileAttributes none;
@@ -41,13 +43,35 @@ TEST(DeletionRisk, windowsAndLinuxExamples) {
         {"/home/u/Videos/film.mkv", none, 0},
         {"/home/u/Videos/film.mkv", system, 9},
         {"/opt/app/lib.so", none, 5},
-        {"/usr/local/lib/x.so", none, 9},   // /usr 4, /usr/local 3, .so 2
-        {"/usr/libexec/tool", none, 4},     // /usr/libexec is not /usr/lib
-        {"/var/lib/flatpak/app/x.db", none, 8}, // 4 + 3 + 1
-        {"/usrdata/x.iso", none, 0},        // not under /usr
-        {"/usr/lib/big.sys", none, 10},     // 5 + 4 + 1
+        // Only the first folder group that holds the folder counts.
+        {"/usr/local/lib/x.so", none, 5},        // /usr/local 3, .so 2
+        {"/usr/local/lib/libfoo.so.1", none, 5}, // below the system's own libraries
+        {"/usr/libexec/tool", none, 4},          // /usr/libexec is not /usr/lib
+        {"/var/lib/flatpak/app/x.db", none, 4},  // 3 + 1
+        {"/var/lib/dpkg/status", none, 4},
+        {"/lib32/libc.so.6", none, 6},
+        {"/usrdata/x.iso", none, 0},    // not under /usr
+        {"/usr/lib/big.sys", none, 10}, // 5 + 5, capped
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DeletionRiskScoreOf(c.path, c.attributes, swaps), c.expected) << c.path;
     }
+}
+
+TEST(DeletionRisk, scoresTheFolderAsTheSystemResolvesIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("brontelix-risk-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::create_directory_symlink("/usr/lib", dir / "syslib");
+    const std::string viaLink = (dir / "syslib" / "libfoo.so.1").string();
+    EXPECT_EQ(ResolvedFolderPath(viaLink), "/usr/lib/libfoo.so.1");
+    EXPECT_EQ(ResolvedFolderPath("/./usr/lib/../lib/x.so"), "/usr/lib/x.so");
+    EXPECT_EQ(ResolvedFolderPath("/nonexistent-folder/x"), "/nonexistent-folder/x");
+    EXPECT_EQ(DeletionRiskScoreOf(ResolvedFolderPath(viaLink), {}, {}), 7);
+    // Typed relative to the working folder, as `cd / && brontelix-cli -a usr/lib/...`.
+    const fs::path before = fs::current_path();
+    fs::current_path("/");
+    EXPECT_EQ(ResolvedFolderPath("usr/lib/libfoo.so.1"), "/usr/lib/libfoo.so.1");
+    fs::current_path(before);
+    fs::remove_all(dir);
 }

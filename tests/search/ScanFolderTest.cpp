@@ -1,11 +1,20 @@
 #include "ScanFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -13,6 +22,70 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t MiB = 1048576;
+
+// Removes a tree of any depth (std::filesystem stops at PATH_MAX).
+void RemoveBelow(int dirFd) {
+    DIR* dir = fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if (e->d_type == DT_DIR) {
+            const int sub = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (sub >= 0) {
+                RemoveBelow(sub);
+            }
+            unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR);
+        } else {
+            unlinkat(dirfd(dir), name.c_str(), 0);
+        }
+    }
+    closedir(dir);
+}
+
+// Runs `body` in a child process (for another user or a mount namespace of its own, which
+// must not leak into this process) and returns what it printed.
+std::string InChild(const std::function<std::string()>& body) {
+    int out[2];
+    if (pipe(out) != 0) {
+        return "pipe failed";
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        const std::string text = body();
+        (void)!write(out[1], text.data(), text.size());
+        _exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+std::vector<FileInfo> RunScan(FolderScan& scan) {
+    std::vector<FileInfo> all;
+    for (;;) {
+        const bool finished = scan.isFinished();
+        auto batch = scan.takeFound(std::chrono::milliseconds(50));
+        std::move(batch.begin(), batch.end(), std::back_inserter(all));
+        if (finished && batch.empty()) {
+            return all;
+        }
+    }
+}
 
 // A small tree with the cases a walk gets wrong: a Unicode name, a name that is not UTF-8,
 // links to a file and to a folder (a loop), a hard link, a sparse file, a fifo, a folder
@@ -45,20 +118,10 @@ protected:
         fs::resize_file(p, static_cast<std::uintmax_t>(size));
     }
 
-    std::vector<FileInfo> run(ScanOptions o, FolderScan** keep = nullptr) {
+    std::vector<FileInfo> run(ScanOptions o) {
         FolderScan scan(std::move(o));
         EXPECT_TRUE(scan.start());
-        (void)keep;
-        std::vector<FileInfo> all;
-        for (;;) {
-            const bool finished = scan.isFinished();
-            auto batch = scan.takeFound(std::chrono::milliseconds(50));
-            std::move(batch.begin(), batch.end(), std::back_inserter(all));
-            if (finished && batch.empty()) {
-                break;
-            }
-        }
-        return all;
+        return RunScan(scan);
     }
 
     std::vector<std::string> paths(const std::vector<FileInfo>& files) {
@@ -88,8 +151,9 @@ TEST_F(ScanTree, listsRegularFilesAtLeastTheMinimumSize) {
         o.jobs = jobs;
         const auto files = run(o);
         const std::vector<std::string> expected = {
-            "/.hidden.iso", "/bad\xff\xfename.dat", "/exact.bin", "/film.mkv/inside.avi",
-            "/sub/deeper/sparse.img", "/sub/hardlink.bin", "/Ünïcødé Видео.MKV"};
+            "/.hidden.iso",         "/bad\xff\xfename.dat",   "/exact.bin",
+            "/film.mkv/inside.avi", "/sub/deeper/sparse.img", "/sub/hardlink.bin",
+            "/Ünïcødé Видео.MKV"};
         std::vector<std::string> sortedExpected = expected;
         std::sort(sortedExpected.begin(), sortedExpected.end());
         EXPECT_EQ(paths(files), sortedExpected) << "jobs " << jobs;
@@ -125,8 +189,9 @@ TEST_F(ScanTree, thresholdOfZeroOrBelowListsEveryFileAndNoSubfoldersStaysAtTheTo
     EXPECT_EQ(run(options(-5)).size(), 9u);
     ScanOptions top = options(0);
     top.searchInSubfolders = false;
-    const std::vector<std::string> expected = {"/.hidden.iso", "/bad\xff\xfename.dat", "/below.bin",
-                                               "/empty", "/exact.bin", "/Ünïcødé Видео.MKV"};
+    const std::vector<std::string> expected = {"/.hidden.iso", "/bad\xff\xfename.dat",
+                                               "/below.bin",   "/empty",
+                                               "/exact.bin",   "/Ünïcødé Видео.MKV"};
     std::vector<std::string> sortedExpected = expected;
     std::sort(sortedExpected.begin(), sortedExpected.end());
     EXPECT_EQ(paths(run(top)), sortedExpected);
@@ -167,37 +232,206 @@ TEST_F(ScanTree, rootThatCannotBeOpenedIsAnError) {
     EXPECT_EQ(b.rootError(), ENOTDIR);
 }
 
-TEST_F(ScanTree, stopKeepsWhatWasFound) {
-    // Enough folders that the walk is still going when the stop arrives.
+TEST_F(ScanTree, stopKeepsWhatWasFoundAndEndsTheWalk) {
     for (int i = 0; i < 300; ++i) {
         const fs::path d = root / "many" / std::to_string(i);
         fs::create_directories(d);
         sized(d / "f", 0);
     }
-    FolderScan scan(options(0));
+    // The walk is held before every folder after the first few, until the stop.
+    std::atomic<int> folders{0};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> finishedCalls{0};
+    ScanOptions o = options(0);
+    o.jobs = 2;
+    o.beforeFolder = [&](const std::string&) {
+        if (++folders > 20) {
+            while (!stopped) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    };
+    o.finished = [&] { ++finishedCalls; };
+    FolderScan scan(o);
     ASSERT_TRUE(scan.start());
-    std::vector<FileInfo> got = scan.takeFound(std::chrono::seconds(5));
+    std::vector<FileInfo> got = scan.takeFound(std::chrono::seconds(10));
     ASSERT_FALSE(got.empty());
     scan.stop();
+    stopped = true;
     scan.wait();
     EXPECT_TRUE(scan.isFinished());
     auto rest = scan.takeFound(std::chrono::milliseconds(0));
     got.insert(got.end(), rest.begin(), rest.end());
-    EXPECT_LE(got.size(), 310u);
-    // Nothing is found after the stop.
+    EXPECT_LT(got.size(), 300u); // the stop ended the walk: not every folder was read
+    EXPECT_LE(got.size(), 30u);
     EXPECT_TRUE(scan.takeFound(std::chrono::milliseconds(0)).empty());
+    EXPECT_EQ(finishedCalls.load(), 1);
+}
+
+TEST_F(ScanTree, finishedArrivesExactlyOnceWhateverTheThreads) {
+    for (int jobs : {1, 3, 8}) {
+        std::atomic<int> calls{0};
+        ScanOptions o = options(0);
+        o.jobs = jobs;
+        o.finished = [&] { ++calls; };
+        FolderScan scan(o);
+        ASSERT_TRUE(scan.start());
+        (void)RunScan(scan);
+        scan.wait();
+        EXPECT_EQ(calls.load(), 1) << "jobs " << jobs;
+    }
+}
+
+// Deeper than PATH_MAX: every folder is reached, and the files' attributes are read through
+// their folder, so none scores as unreadable.
+TEST_F(ScanTree, foldersBeyondThePathLengthLimitAreWalked) {
+    constexpr int kLevels = 4000; // "/d" each: 8,000 bytes below the root
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(mkdirat(fd, "deep", 0755), 0);
+    int at = openat(fd, "deep", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    for (int level = 1; level <= kLevels; ++level) {
+        if (level % 400 == 0) {
+            const int f = openat(at, "file.bin", O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(f, 0);
+            ASSERT_EQ(ftruncate(f, 2 * MiB), 0);
+            ::close(f);
+        }
+        ASSERT_EQ(mkdirat(at, "d", 0755), 0);
+        const int next = openat(at, "d", O_RDONLY | O_DIRECTORY);
+        ::close(at);
+        ASSERT_GE(next, 0);
+        at = next;
+    }
+    ::close(at);
+    for (int jobs : {1, 4}) {
+        ScanOptions o = options(2 * MiB);
+        o.root = (root / "deep").string();
+        o.jobs = jobs;
+        o.analyze = true;
+        FolderScan scan(o);
+        ASSERT_TRUE(scan.start());
+        const auto files = RunScan(scan);
+        EXPECT_EQ(files.size(), 10u) << "jobs " << jobs;
+        EXPECT_EQ(scan.unreadableCount(), 0);
+        for (const FileInfo& f : files) {
+            EXPECT_LT(f.RiskScore, 9) << f.FullPath.size();
+        }
+        ASSERT_FALSE(files.empty());
+        const auto longest =
+            std::max_element(files.begin(), files.end(), [](const FileInfo& a, const FileInfo& b) {
+                return a.FullPath.size() < b.FullPath.size();
+            });
+        EXPECT_GT(longest->FullPath.size(), 7000u);
+    }
+    RemoveBelow(open(root.c_str(), O_RDONLY | O_DIRECTORY));
+}
+
+// Every level keeps a subfolder waiting while the walk goes deeper; with few descriptors to
+// spare, the walk must still reach everything.
+TEST_F(ScanTree, manyWaitingLevelsStayWithinTheDescriptorLimit) {
+    fs::path at = root / "wide";
+    constexpr int kLevels = 300;
+    for (int level = 0; level < kLevels; ++level) {
+        fs::create_directories(at / "leaf");
+        sized(at / "leaf" / "f", 0);
+        at /= "next";
+    }
+    rlimit before{};
+    getrlimit(RLIMIT_NOFILE, &before);
+    rlimit low = before;
+    low.rlim_cur = 150;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    ScanOptions o = options(0);
+    o.root = (root / "wide").string();
+    o.jobs = 4;
+    FolderScan scan(o);
+    const bool started = scan.start();
+    const auto files = started ? RunScan(scan) : std::vector<FileInfo>{};
+    setrlimit(RLIMIT_NOFILE, &before);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(files.size(), static_cast<std::size_t>(kLevels));
+    EXPECT_EQ(scan.unreadableCount(), 0);
+}
+
+// A folder that may be listed but not searched: its entries cannot be examined, and that is
+// counted instead of passing in silence.
+TEST_F(ScanTree, entriesThatCannotBeExaminedAreCounted) {
+    fs::create_directories(root / "listonly" / "inner");
+    sized(root / "listonly" / "a.bin", 2 * MiB);
+    sized(root / "listonly" / "b.bin", 2 * MiB);
+    chmod((root / "listonly").c_str(), 0644);
+    fs::permissions(root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const std::string result = InChild([&] {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            return std::string("cannot drop privileges");
+        }
+        FolderScan scan(options(MiB));
+        if (!scan.start()) {
+            return std::string("root not opened");
+        }
+        const auto files = RunScan(scan);
+        std::string listed;
+        for (const auto& f : files) {
+            listed += f.FileName + ",";
+        }
+        auto folders = scan.unreadableFolders();
+        std::sort(folders.begin(), folders.end());
+        listed += "entries " + std::to_string(scan.unreadableEntryCount()) + ", folders";
+        for (const auto& f : folders) {
+            listed += " " + f.substr(root.string().size());
+        }
+        return listed;
+    });
+    chmod((root / "listonly").c_str(), 0755);
+    // Its subfolder cannot be opened either; the files beside it are listed as before.
+    EXPECT_NE(result.find("exact.bin,"), std::string::npos) << result;
+    EXPECT_EQ(result.find("a.bin"), std::string::npos) << result;
+    EXPECT_NE(result.find("entries 2, folders /listonly /listonly/inner"), std::string::npos)
+        << result;
+}
+
+// `mount --bind a a/sub` makes a folder its own descendant: the walk skips the repeat, as
+// find does, so no file is listed or counted twice.
+TEST_F(ScanTree, aFolderThatIsItsOwnAncestorIsNotWalkedAgain) {
+    fs::create_directories(root / "a" / "sub");
+    sized(root / "a" / "f", 2 * MiB);
+    const std::string result = InChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount((root / "a").c_str(), (root / "a" / "sub").c_str(), nullptr, MS_BIND, nullptr) !=
+                0) {
+            return std::string("skip");
+        }
+        ScanOptions o = options(MiB);
+        o.root = (root / "a").string();
+        FolderScan scan(o);
+        if (!scan.start()) {
+            return std::string("root not opened");
+        }
+        const auto files = RunScan(scan);
+        const auto loops = scan.loopFolders();
+        return std::to_string(files.size()) + " files, loops " +
+               (loops.empty() ? std::string("none") : loops[0].substr(root.string().size()));
+    });
+    if (result == "skip") {
+        GTEST_SKIP() << "no right to bind-mount here";
+    }
+    EXPECT_EQ(result, "1 files, loops /a/sub");
 }
 
 TEST(ScanFolder, mountsBelowTheRootAsTheWalkMeetsThem) {
-    const std::vector<std::string> mounts = {"/proc", "/sys", "/sys/fs/cgroup", "/home/u/link/x",
-                                             "/homework", "/home"};
+    const std::vector<std::string> mounts = {"/proc",          "/sys",      "/sys/fs/cgroup",
+                                             "/home/u/link/x", "/homework", "/home"};
     EXPECT_EQ(MountsBelowRoot("/", "/", mounts),
               (std::vector<std::string>{"/proc", "/sys", "/sys/fs/cgroup", "/home/u/link/x",
                                         "/homework", "/home"}));
     // A root typed through a link: the walk's paths begin with what was typed.
     EXPECT_EQ(MountsBelowRoot("/mnt/h", "/home", mounts),
               (std::vector<std::string>{"/mnt/h/u/link/x"}));
-    EXPECT_EQ(MountsBelowRoot("/sys/", "/sys", mounts), (std::vector<std::string>{"/sys/fs/cgroup"}));
+    EXPECT_EQ(MountsBelowRoot("/sys/", "/sys", mounts),
+              (std::vector<std::string>{"/sys/fs/cgroup"}));
 }
 
 TEST_F(ScanTree, pseudoFileSystemsBelowTheRootAreNotEntered) {

@@ -1,0 +1,114 @@
+#include "SearchRun.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SearchRunTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("brontelix-run-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        for (int i = 0; i < 40; ++i) {
+            const fs::path d = root / std::to_string(i % 7) / std::to_string(i);
+            fs::create_directories(d);
+            std::ofstream(d / "f").close();
+            fs::resize_file(d / "f", static_cast<std::uintmax_t>(1000 + i));
+        }
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    ScanOptions options() const {
+        ScanOptions o;
+        o.root = root.string();
+        o.minSizeBytes = 0;
+        return o;
+    }
+
+    fs::path root;
+};
+
+// Set when the options holding it are destroyed, that is, when the run is gone.
+struct Sentinel {
+    std::promise<void> gone;
+    ~Sentinel() { gone.set_value(); }
+};
+
+} // namespace
+
+TEST_F(SearchRunTree, countsWhatItHandsOverAndEndsOnce) {
+    std::atomic<int> finishedCalls{0};
+    ScanOptions o = options();
+    o.jobs = 3;
+    o.finished = [&] { ++finishedCalls; };
+    SearchRun run(o);
+    ASSERT_TRUE(run.start());
+    std::int64_t count = 0;
+    std::int64_t total = 0;
+    while (!run.ended()) {
+        for (const FileInfo& f : run.take(std::chrono::milliseconds(50))) {
+            ++count;
+            total += f.FileSize;
+        }
+        EXPECT_EQ(run.foundCount(), count);
+        EXPECT_EQ(run.foundTotalSize(), total);
+    }
+    EXPECT_EQ(count, 40);
+    EXPECT_EQ(total, 40 * 1000 + 39 * 40 / 2);
+    EXPECT_TRUE(run.take(std::chrono::milliseconds(0)).empty());
+    EXPECT_EQ(run.foundCount(), 40);
+    run.wait();
+    EXPECT_EQ(finishedCalls.load(), 1);
+}
+
+TEST_F(SearchRunTree, aStuckRunEndsInTheBackgroundWithoutCallingItsOwner) {
+    std::atomic<bool> open{false};
+    std::atomic<bool> held{false};
+    std::atomic<int> finishedCalls{0};
+    auto sentinel = std::make_shared<Sentinel>();
+    std::future<void> gone = sentinel->gone.get_future();
+    ScanOptions o = options();
+    o.jobs = 2;
+    o.beforeFolder = [&open, &held, sentinel](const std::string&) {
+        held = true;
+        while (!open) { // as a walker waiting on a dead network mount
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    o.finished = [&] { ++finishedCalls; };
+    sentinel.reset();
+    auto run = std::make_unique<SearchRun>(o);
+    o = ScanOptions{}; // the run holds the only copy of the sentinel
+    ASSERT_TRUE(run->start());
+    while (!held) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // A watchdog so that a joiner on this thread shows as a failure, not a hang.
+    std::atomic<bool> watchdogOpened{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !open; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!open.exchange(true)) {
+            watchdogOpened = true;
+        }
+    });
+    FinishInBackground(std::move(run));
+    const bool returnedWhileHeld = !open;
+    open = true;
+    watchdog.join();
+    EXPECT_TRUE(returnedWhileHeld);
+    EXPECT_FALSE(watchdogOpened);
+    ASSERT_EQ(gone.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(finishedCalls.load(), 0);
+}

@@ -5,8 +5,8 @@ set -euo pipefail
 
 BRONTELIX_PACKAGES=(
   build-essential cmake ninja-build git pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  util-linux tzdata
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  util-linux tzdata locales
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev fonts-dejavu-core
 )
 

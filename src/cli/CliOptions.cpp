@@ -1,184 +1,265 @@
 #include "CliOptions.h"
 
-#include <array>
-#include <charconv>
+#include "LanguageTable.h"
 
-const char* CliUsage() {
-    return "Usage: brontelix-cli [OPTIONS] FOLDER\n"
-           "  -s, --min-size MIB    minimum size in MiB, a decimal number with \".\" or the "
-           "locale's separator (default 100)\n"
-           "  -n, --no-subfolders   only FOLDER's own files\n"
-           "      --created PERIOD, --modified PERIOD, --accessed PERIOD\n"
-           "                        PERIOD is today, yesterday, week, month, year or earlier\n"
-           "  -a, --analyze         compute the deletion-risk score\n"
-           "  -j, --jobs N          walker threads (default: the fastest setting for this machine)\n"
-           "      --print FORMAT    list (default): size in bytes, TAB, full path, one line per file\n"
-           "                        long: size, TAB, type class, TAB, risk, TAB, created, TAB, "
-           "modified,\n"
-           "                              TAB, accessed (ISO 8601, local), TAB, full path\n"
-           "                        null: full paths, each followed by a NUL byte\n"
-           "  -q, --quiet           no progress and no summary\n"
-           "  -e, --export FILE     write the list to FILE as the export dialog would\n"
-           "      --format txt|htm  (default: from FILE's extension, else txt)\n"
-           "      --encoding utf8|utf16le   (default utf8)\n"
-           "      --name-only       file names instead of full paths\n"
-           "      --mib             all sizes in MiB\n"
-           "      --lang CODE       en, ru, de, uk, be or pl (default: from the locale)\n"
-           "      --sort KEY        size, created, accessed, modified or type; --ascending, else "
-           "descending\n";
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+namespace {
+
+template <typename T> using Choices = std::vector<std::pair<std::string, T>>;
+
+const Choices<DatePeriod> kPeriods = {{"today", PeriodToday},   {"yesterday", PeriodYesterday},
+                                      {"week", PeriodThisWeek}, {"month", PeriodThisMonth},
+                                      {"year", PeriodThisYear}, {"earlier", PeriodEarlier}};
+const Choices<PrintFormat> kPrintFormats = {
+    {"list", PrintFormat::List}, {"long", PrintFormat::Long}, {"null", PrintFormat::Null}};
+const Choices<ExportFormat> kExportFormats = {{"txt", ExportFormat::Txt},
+                                              {"htm", ExportFormat::Htm}};
+const Choices<ExportEncoding> kEncodings = {{"utf8", ExportEncoding::Utf8},
+                                            {"utf16le", ExportEncoding::Utf16le}};
+const Choices<SortKey> kSortKeys = {{"size", SortBySize},
+                                    {"created", SortByCreationDate},
+                                    {"accessed", SortByLastAccessDate},
+                                    {"modified", SortByLastWriteDate},
+                                    {"type", SortByType}};
+
+// "a, b or c"
+template <typename T> std::string Alternatives(const Choices<T>& choices) {
+    std::string text;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ";
+        text += choices[i].first;
+    }
+    return text;
 }
 
-int PeriodFromName(const std::string& name) {
-    static constexpr std::array<const char*, 6> kNames = {"today", "yesterday", "week",
-                                                          "month", "year",      "earlier"};
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        if (name == kNames[i]) {
-            return static_cast<int>(i);
+// "a|b|c"
+template <typename T> std::string Bars(const Choices<T>& choices) {
+    std::string text;
+    for (const auto& [name, value] : choices) {
+        text += (text.empty() ? "" : "|") + name;
+    }
+    return text;
+}
+
+// A check whose message is the whole diagnostic (the parser's "NAME: " prefix is taken off).
+CLI::Validator Check(std::function<bool(const std::string&)> ok, std::string message) {
+    return CLI::Validator([ok = std::move(ok), message = std::move(message)](
+                              std::string& value) { return ok(value) ? std::string() : message; },
+                          "");
+}
+
+template <typename T>
+CLI::Option* AddChoice(CLI::App& app, const std::string& names, const Choices<T>& choices,
+                       std::function<void(T)> store, const std::string& text,
+                       const std::string& description) {
+    auto find = [&choices](const std::string& value) {
+        return std::find_if(choices.begin(), choices.end(),
+                            [&value](const auto& c) { return c.first == value; });
+    };
+    auto* option = app.add_option_function<std::string>(
+        names,
+        [find, store = std::move(store)](const std::string& value) { store(find(value)->second); },
+        description);
+    const std::string name = option->get_name();
+    option->check(Check([find, &choices](const std::string& v) { return find(v) != choices.end(); },
+                        "option " + name + " takes " + Alternatives(choices)));
+    return option->option_text(text);
+}
+
+// The options and the folder, defined once for the parser and for --help.
+void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folders) {
+    app.allow_extras(); // reported below, with the folder count
+    // Flags take no value ("--quiet=no" is an error, not a quiet "no").
+    app.option_defaults()->disable_flag_override();
+    app.add_option("-s,--min-size", o.minSizeText,
+                   "minimum size in MiB (default 100), a decimal number\n"
+                   "with \".\" or the locale's separator")
+        ->option_text("MIB");
+    app.add_flag("-n,--no-subfolders", o.noSubfolders, "only FOLDER's own files");
+    struct DateOption {
+        const char* name;
+        bool DateFilterSettings::*compare;
+        int DateFilterSettings::*period;
+        const char* what;
+    };
+    for (const DateOption& d : {
+             DateOption{"--created", &DateFilterSettings::CompareCreated,
+                        &DateFilterSettings::CreatedPeriod, "created"},
+             DateOption{"--modified", &DateFilterSettings::CompareModified,
+                        &DateFilterSettings::ModifiedPeriod, "modified"},
+             DateOption{"--accessed", &DateFilterSettings::CompareAccessed,
+                        &DateFilterSettings::AccessedPeriod, "accessed"},
+         }) {
+        AddChoice<DatePeriod>(
+            app, d.name, kPeriods,
+            [&o, d](DatePeriod p) {
+                o.dateFilters.*d.compare = true;
+                o.dateFilters.*d.period = p;
+            },
+            "PERIOD",
+            std::string("only files ") + d.what + " in PERIOD:\n" + Alternatives(kPeriods));
+    }
+    app.add_flag("-a,--analyze", o.analyze, "compute the deletion-risk score");
+    app.add_option("-j,--jobs", o.jobs,
+                   "walker threads, 1 to 256\n(default: the fastest setting for this machine)")
+        ->option_text("N")
+        ->check(Check(
+            [](const std::string& v) {
+                int n = 0;
+                const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+                return ec == std::errc() && end == v.data() + v.size() && n >= 1 && n <= 256;
+            },
+            "option --jobs needs a number of threads from 1 to 256"));
+    AddChoice<PrintFormat>(
+        app, "--print", kPrintFormats, [&o](PrintFormat f) { o.print = f; }, "FORMAT",
+        "list (default): size in bytes, TAB, full path, a line\n"
+        "per file\n"
+        "long: size, TAB, type class, TAB, risk, TAB, created,\n"
+        "      TAB, modified, TAB, accessed (ISO 8601, local),\n"
+        "      TAB, full path\n"
+        "null: full paths, each followed by a NUL byte");
+    app.add_flag("-q,--quiet", o.quiet, "no progress and no summary");
+    app.add_option("-e,--export", o.exportFile, "write the list to FILE as the export dialog would")
+        ->option_text("FILE")
+        ->check(
+            Check([](const std::string& v) { return !v.empty(); }, "option --export needs a file"));
+    AddChoice<ExportFormat>(
+        app, "--format", kExportFormats, [&o](ExportFormat f) { o.format = f; },
+        Bars(kExportFormats), "(default: from FILE's extension, else txt)");
+    AddChoice<ExportEncoding>(
+        app, "--encoding", kEncodings, [&o](ExportEncoding e) { o.encoding = e; }, Bars(kEncodings),
+        "(default utf8)");
+    app.add_flag("--name-only", o.nameOnly, "file names instead of full paths");
+    app.add_flag("--mib", o.mib, "all sizes in MiB");
+    app.add_option_function<std::string>(
+           "--lang", [&o](const std::string& code) { o.lang = LanguageFromCode(code); },
+           "en, ru, de, uk, be or pl (default: from the locale)")
+        ->option_text("CODE")
+        ->check(CLI::Validator(
+            [](std::string& code) {
+                return LanguageFromCode(code) >= 0 ? std::string() : "unknown language " + code;
+            },
+            ""));
+    AddChoice<SortKey>(
+        app, "--sort", kSortKeys, [&o](SortKey k) { o.sortKey = k; }, "KEY",
+        Alternatives(kSortKeys) + ";\ndescending unless --ascending; the files are then\n"
+                                  "listed once the search has ended");
+    app.add_flag("--ascending", o.ascending, "sort from the smallest or oldest");
+    app.set_help_flag("-h,--help", "this help");
+    app.add_option("FOLDER", folders, "the folder to search");
+}
+
+// The --help layout: the names in a column of 24, then the description, continued lines
+// indented to the same column.
+class HelpFormatter : public CLI::FormatterBase {
+public:
+    std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+        std::string text = "Usage: brontelix-cli [OPTIONS] FOLDER\n";
+        for (const CLI::Option* option : app->get_options()) {
+            if (option->get_positional()) {
+                continue;
+            }
+            text += line(option) + '\n';
+        }
+        return text + app->get_footer() + '\n';
+    }
+
+private:
+    static std::string line(const CLI::Option* option) {
+        std::string names =
+            option->get_snames().empty() ? "      " : "  -" + option->get_snames().front() + ", ";
+        names += "--" + option->get_lnames().front();
+        if (!option->get_option_text().empty()) {
+            names += ' ' + option->get_option_text();
+        }
+        constexpr std::size_t kColumn = 24;
+        names += names.size() + 2 <= kColumn ? std::string(kColumn - names.size(), ' ') : "  ";
+        std::string description = option->get_description();
+        for (std::size_t at = description.find('\n'); at != std::string::npos;
+             at = description.find('\n', at + 1)) {
+            description.insert(at + 1, std::string(kColumn, ' '));
+        }
+        return names + description;
+    }
+};
+
+std::string MessageOf(const CLI::ParseError& e) {
+    std::string message = e.what();
+    const std::string name = message.substr(0, message.find_first_of(": "));
+    if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr) {
+        return message.substr(std::min(message.size(), name.size() + 2)); // ours, after "NAME: "
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+        if (message.ends_with(" missing")) {
+            return "option " + name + " needs a value";
+        }
+        if (message.ends_with(" flag override")) { // named without its dashes
+            return "option " + (name.starts_with('-') ? name : "--" + name) + " takes no value";
         }
     }
-    return -1;
+    return message;
+}
+
+constexpr const char* kFooter =
+    "FOLDER's files of at least the minimum size go to standard output as they are\n"
+    "found (with --sort, all at the end); progress (on a terminal) and the summary go\n"
+    "to standard error.\n"
+    "Exit codes: 0 done; 1 the folder cannot be opened, the output cannot be written\n"
+    "or the export fails; 2 bad arguments; 130 interrupted (the summary is still\n"
+    "printed).";
+
+void Configure(CLI::App& app, CliOptions& o, std::vector<std::string>& folders) {
+    DefineOptions(app, o, folders);
+    app.footer(kFooter);
+    app.formatter(std::make_shared<HelpFormatter>());
+}
+
+} // namespace
+
+std::string CliUsage() {
+    CLI::App app("", "brontelix-cli");
+    CliOptions o;
+    std::vector<std::string> folders;
+    Configure(app, o, folders);
+    return app.help();
 }
 
 CliParse ParseCliArguments(const std::vector<std::string>& args) {
     CliParse result;
     CliOptions o;
-    std::vector<std::string> positional;
-    auto fail = [&](const std::string& why) {
-        result.error = why;
+    std::vector<std::string> folders;
+    CLI::App app("", "brontelix-cli");
+    Configure(app, o, folders);
+    try {
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend())); // it takes them reversed
+    } catch (const CLI::CallForHelp&) {
+        result.help = true;
         return result;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::string inlineValue;
-        bool hasInline = false;
-        if (arg.starts_with("--")) {
-            const auto eq = arg.find('=');
-            if (eq != std::string::npos) {
-                inlineValue = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                hasInline = true;
-            }
+    } catch (const CLI::ParseError& e) {
+        result.error = MessageOf(e);
+        return result;
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra == "--") {
+            continue; // the end of the options, handed on by the parser
         }
-        auto value = [&](std::string& out) -> bool {
-            if (hasInline) {
-                out = inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        auto flag = [&](bool& out) {
-            out = true;
-            return !hasInline;
-        };
-        std::string v;
-        if (arg == "--") {
-            positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-            break;
-        } else if (arg == "-h" || arg == "--help") {
-            result.help = true;
+        if (extra.size() > 1 && extra[0] == '-') {
+            result.error = "unknown option " + extra;
             return result;
-        } else if (arg == "-s" || arg == "--min-size") {
-            if (!value(o.minSizeText)) {
-                return fail("option " + arg + " needs a value");
-            }
-        } else if (arg == "-n" || arg == "--no-subfolders") {
-            if (!flag(o.noSubfolders)) {
-                return fail("option " + arg + " takes no value");
-            }
-        } else if (arg == "--created" || arg == "--modified" || arg == "--accessed") {
-            if (!value(v) || PeriodFromName(v) < 0) {
-                return fail("option " + arg + " needs a period: today, yesterday, week, month, year or earlier");
-            }
-            const int p = PeriodFromName(v);
-            if (arg == "--created") {
-                o.dateFilters.CompareCreated = true;
-                o.dateFilters.CreatedPeriod = p;
-            } else if (arg == "--modified") {
-                o.dateFilters.CompareModified = true;
-                o.dateFilters.ModifiedPeriod = p;
-            } else {
-                o.dateFilters.CompareAccessed = true;
-                o.dateFilters.AccessedPeriod = p;
-            }
-        } else if (arg == "-a" || arg == "--analyze") {
-            if (!flag(o.analyze)) {
-                return fail("option " + arg + " takes no value");
-            }
-        } else if (arg == "-j" || arg == "--jobs") {
-            int n = 0;
-            if (!value(v)) {
-                return fail("option " + arg + " needs a value");
-            }
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (ec != std::errc() || end != v.data() + v.size() || n < 1 || n > 256) {
-                return fail("option " + arg + " needs a number of threads from 1 to 256");
-            }
-            o.jobs = n;
-        } else if (arg == "--print") {
-            if (!value(v)) {
-                return fail("option --print needs a value");
-            }
-            if (v == "list") {
-                o.print = PrintFormat::List;
-            } else if (v == "long") {
-                o.print = PrintFormat::Long;
-            } else if (v == "null") {
-                o.print = PrintFormat::Null;
-            } else {
-                return fail("option --print takes list, long or null");
-            }
-        } else if (arg == "-q" || arg == "--quiet") {
-            if (!flag(o.quiet)) {
-                return fail("option " + arg + " takes no value");
-            }
-        } else if (arg == "-e" || arg == "--export") {
-            if (!value(o.exportFile) || o.exportFile.empty()) {
-                return fail("option " + arg + " needs a file");
-            }
-        } else if (arg == "--format") {
-            if (!value(o.format) || (o.format != "txt" && o.format != "htm")) {
-                return fail("option --format takes txt or htm");
-            }
-        } else if (arg == "--encoding") {
-            if (!value(o.encoding) || (o.encoding != "utf8" && o.encoding != "utf16le")) {
-                return fail("option --encoding takes utf8 or utf16le");
-            }
-        } else if (arg == "--name-only") {
-            if (!flag(o.nameOnly)) {
-                return fail("option --name-only takes no value");
-            }
-        } else if (arg == "--mib") {
-            if (!flag(o.mib)) {
-                return fail("option --mib takes no value");
-            }
-        } else if (arg == "--lang") {
-            if (!value(o.lang)) {
-                return fail("option --lang needs a value");
-            }
-        } else if (arg == "--sort") {
-            if (!value(o.sortKey) || (o.sortKey != "size" && o.sortKey != "created" &&
-                                      o.sortKey != "accessed" && o.sortKey != "modified" &&
-                                      o.sortKey != "type")) {
-                return fail("option --sort takes size, created, accessed, modified or type");
-            }
-        } else if (arg == "--ascending") {
-            if (!flag(o.ascending)) {
-                return fail("option --ascending takes no value");
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return fail("unknown option " + arg);
-        } else {
-            positional.push_back(arg);
         }
+        folders.push_back(extra);
     }
-    if (positional.size() != 1) {
-        return fail(positional.empty() ? "no FOLDER given" : "more than one FOLDER given");
+    if (folders.size() != 1) {
+        result.error = folders.empty() ? "no FOLDER given" : "more than one FOLDER given";
+    } else if (folders[0].empty()) {
+        result.error = "FOLDER is empty"; // an unset variable in a script, not the root
+    } else {
+        o.folder = folders[0];
+        result.options = std::move(o);
     }
-    o.folder = positional[0];
-    result.options = o;
     return result;
 }

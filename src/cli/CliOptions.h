@@ -2,6 +2,8 @@
 // The command line of brontelix-cli. This interface is fixed: other tools call it.
 
 #include "DateFilters.h"
+#include "ExportWriters.h"
+#include "SortList.h"
 
 #include <optional>
 #include <string>
@@ -11,31 +13,33 @@ enum class PrintFormat { List, Long, Null };
 
 struct CliOptions {
     std::string folder;
+    // Read with the user's decimal separator once the locale is known; a text that is no number
+    // is reported in the user's language.
     std::string minSizeText = "100";
     bool noSubfolders = false;
-    DateFilterSettings dateFilters;
+    DateFilterSettings dateFilters; // periods are DatePeriod values
     bool analyze = false;
-    int jobs = 0;
+    int jobs = 0; // 0: the scan's default
     PrintFormat print = PrintFormat::List;
     bool quiet = false;
     // Export.
     std::string exportFile;
-    std::string format;   // "txt", "htm" or empty (from the file's extension)
-    std::string encoding = "utf8";
+    std::optional<ExportFormat> format; // empty: from the file's extension
+    ExportEncoding encoding = ExportEncoding::Utf8;
     bool nameOnly = false;
     bool mib = false;
-    std::string lang;     // empty: from the locale
-    std::string sortKey;  // empty: order found
+    std::optional<int> lang;        // a Lang value; empty: from the locale
+    std::optional<SortKey> sortKey; // empty: listed in the order found
     bool ascending = false;
 };
 
 struct CliParse {
     std::optional<CliOptions> options;
-    std::string error;    // set when options is empty: what was wrong
+    std::string error; // set when options is empty and help is false: what was wrong
     bool help = false;
 };
 
+// Parses the arguments after the program's name. Never exits and writes nothing.
 [[nodiscard]] CliParse ParseCliArguments(const std::vector<std::string>& args);
-[[nodiscard]] const char* CliUsage();
-// "today" .. "earlier" to 0..5, or -1.
-[[nodiscard]] int PeriodFromName(const std::string& name);
+// The --help text, generated from the same option definitions as the parser.
+[[nodiscard]] std::string CliUsage();

@@ -84,7 +84,82 @@ std::string FitLine(std::string_view head, std::string_view tail, int columns) {
         back += it->columns;
         backStart = it->offset;
     }
-    return line + std::string(tail.substr(0, frontEnd)) + "..." + std::string(tail.substr(backStart));
+    return line + std::string(tail.substr(0, frontEnd)) + "..." +
+           std::string(tail.substr(backStart));
+}
+
+namespace {
+// Length of the valid UTF-8 sequence at `text`'s start (no overlong forms, no surrogates,
+// nothing above U+10FFFF), or 0.
+std::size_t ValidUtf8Length(std::string_view text) {
+    const auto b = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b < 0x80) {
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+void AppendHex(std::string& out, const char* prefix, unsigned value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += prefix;
+    out += kDigits[(value >> 4) & 0xF];
+    out += kDigits[value & 0xF];
+}
+} // namespace
+
+std::string TerminalSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t length = ValidUtf8Length(text.substr(i));
+        if (length == 0) {
+            AppendHex(out, "\\x", b);
+            ++i;
+        } else if (b == '\t' || b == '\n' || b == '\r') {
+            out += b == '\t' ? "\\t" : b == '\n' ? "\\n" : "\\r";
+            ++i;
+        } else if (b < 0x20 || b == 0x7F) {
+            AppendHex(out, "\\x", b);
+            ++i;
+        } else if (b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            AppendHex(out, "\\u00", static_cast<unsigned char>(text[i + 1]));
+            i += 2;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string ProgressLine(std::string_view head, std::string_view folder, int columns) {
+    return "\r\033[K" + FitLine(head, TerminalSafe(folder), columns);
 }
 
 int TerminalColumns() {

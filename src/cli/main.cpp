@@ -1,19 +1,18 @@
 // brontelix-cli: the search engine without a window, for scripts and for measuring.
 
 #include "CliOptions.h"
-#include "ExportWriters.h"
-#include "OpenExportFile.h"
-#include "SortList.h"
-#include "Website.h"
 #include "EnvironmentLocale.h"
+#include "ExportWriters.h"
 #include "LanguageTable.h"
+#include "Output.h"
 #include "ScanFolder.h"
+#include "SortList.h"
 #include "TerminalText.h"
 #include "TextFormat.h"
+#include "Website.h"
 
+#include <chrono>
 #include <clocale>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -21,21 +20,19 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int) { g_interrupted = 1; }
-
 const char* TypeClassName(std::uint8_t c) {
     static const char* const kNames[TypeClassCount] = {
-        "Video",      "Audio",      "RasterImage", "VectorImage", "DiscImage",
-        "Archive",    "Document",   "Executable",  "WebPage",     "Temporary",
-        "SystemFile", "DataFile",   "Configuration", "Model3D",   "AdiAdt",
-        "SourceCode", "Eta",        "Unclassified"};
+        "Video",         "Audio",      "RasterImage", "VectorImage", "DiscImage",  "Archive",
+        "Document",      "Executable", "WebPage",     "Temporary",   "SystemFile", "DataFile",
+        "Configuration", "Model3D",    "AdiAdt",      "SourceCode",  "Eta",        "Unclassified"};
     return c < TypeClassCount ? kNames[c] : "Unclassified";
 }
 
-std::string IsoText(TDateTime t) { return FormatDateTimePattern(t, "yyyy-MM-dd'T'HH:mm:ss"); }
+std::string IsoText(TDateTime t) {
+    return FormatDateTimePattern(t, "yyyy-MM-dd'T'HH:mm:ss");
+}
 
+// The listing is byte-exact (names are not made terminal-safe): scripts read it.
 void PrintFile(const FileInfo& f, PrintFormat format, std::string& out) {
     switch (format) {
     case PrintFormat::List:
@@ -54,32 +51,66 @@ void PrintFile(const FileInfo& f, PrintFormat format, std::string& out) {
     }
 }
 
+// Everything in `files`, in pieces, until the output fails or the user interrupts.
+void PrintAll(const FileList& files, PrintFormat format, ListingOutput& listing) {
+    std::string out;
+    for (const FileInfo& f : files) {
+        PrintFile(f, format, out);
+        if (out.size() >= 65536) {
+            if (InterruptRequested() || listing.write(out) != ListingOutput::State::Open) {
+                return;
+            }
+            out.clear();
+        }
+    }
+    (void)listing.write(out);
+}
+
+// Messages on standard error; anything from outside (a path, an argument) is made harmless for
+// the terminal first.
+void Diagnose(const std::string& message) {
+    (void)WriteFully(STDERR_FILENO, "brontelix-cli: " + TerminalSafe(message) + "\n");
+}
+
 struct Totals {
     std::int64_t FoundCount = 0;
     std::int64_t FoundTotalSize = 0;
 };
 
-void ShowProgress(const FolderScan& scan, const Totals& totals, int lang, const Locale& locale) {
-    const ScanProgress p = scan.progress();
-    const std::string head = StatusCountText(totals.FoundCount, lang) + "  " +
-                             StatusTotalText(totals.FoundTotalSize, lang, locale) + "  ";
-    // One terminal row (the last column left free), so that \r can overwrite it.
-    const std::string line = "\r\033[K" + FitLine(head, p.currentFolder, TerminalColumns() - 1);
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-}
+// The running count, total and folder on one terminal row, at most every 250 ms.
+class ProgressDisplay {
+public:
+    ProgressDisplay(bool enabled, int lang, const Locale& locale)
+        : m_enabled(enabled), m_lang(lang), m_locale(locale) {}
 
-bool ExportList(const CliOptions& o, FileList files, const Totals& totals, int lang,
-                const Locale& locale) {
-    if (!o.sortKey.empty()) {
-        const int key = o.sortKey == "size"       ? SortBySize
-                        : o.sortKey == "created"  ? SortByCreationDate
-                        : o.sortKey == "accessed" ? SortByLastAccessDate
-                        : o.sortKey == "modified" ? SortByLastWriteDate
-                                                  : SortByType;
-        // The command line has no registered icons, so type sorts by class.
-        (void)SortList(files, key + (o.ascending ? SortAscending : 0), false);
+    void tick(const FolderScan& scan, const Totals& totals) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_enabled || now - m_last < std::chrono::milliseconds(250)) {
+            return;
+        }
+        m_last = now;
+        const std::string head = StatusCountText(totals.FoundCount, m_lang) + "  " +
+                                 StatusTotalText(totals.FoundTotalSize, m_lang, m_locale) + "  ";
+        // The last column is left free, so that \r can overwrite the row.
+        const std::string line =
+            ProgressLine(head, scan.progress().currentFolder, TerminalColumns() - 1);
+        m_shown = WriteFully(STDERR_FILENO, line);
+        m_enabled = m_shown; // a terminal that takes no more gets no more progress
     }
+
+    // False when the terminal could not take it.
+    [[nodiscard]] bool clear() const { return !m_shown || WriteFully(STDERR_FILENO, "\r\033[K"); }
+
+private:
+    bool m_enabled;
+    bool m_shown = false;
+    int m_lang;
+    const Locale& m_locale;
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
+
+bool ExportList(const CliOptions& o, const FileList& files, const Totals& totals, int lang,
+                const Locale& locale) {
     ExportInput in;
     in.files = &files;
     in.searchRoot = o.folder;
@@ -91,44 +122,35 @@ bool ExportList(const CliOptions& o, FileList files, const Totals& totals, int l
     in.today = NowLocal();
     in.websiteAddress = DefaultWebsiteAddress;
     in.websiteUrl = DefaultWebsiteUrl;
-    std::string format = o.format;
-    if (format.empty()) {
-        const std::string ext = LowerAscii(PathExtension(o.exportFile));
-        format = ext == ".htm" || ext == ".html" ? "htm" : "txt";
-    }
-    const bool utf8 = o.encoding == "utf8";
-    if (format == "htm") {
-        return utf8 ? ExportHtmUtf8(o.exportFile, in) : ExportHtmUtf16(o.exportFile, in);
-    }
-    return utf8 ? ExportTxtUtf8(o.exportFile, in) : ExportTxtUtf16(o.exportFile, in);
+    return WriteExport(o.exportFile, o.format.value_or(ExportFormatForPath(o.exportFile)),
+                       o.encoding, in);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool stdoutClosed = OccupyClosedStandardStreams();
     std::setlocale(LC_ALL, "");
     const Locale locale = EnvironmentLocale();
+    ListingOutput listing(stdoutClosed ? -1 : STDOUT_FILENO);
     const CliParse parse = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (parse.help) {
-        std::fputs(CliUsage(), stdout);
+        if (listing.write(CliUsage()) != ListingOutput::State::Open) {
+            Diagnose(std::string("write error: ") + std::strerror(listing.error()));
+            return 1;
+        }
         return 0;
     }
     if (!parse.options) {
-        std::fprintf(stderr, "brontelix-cli: %s\n%s", parse.error.c_str(), CliUsage());
+        Diagnose(parse.error);
+        (void)WriteFully(STDERR_FILENO, CliUsage());
         return 2;
     }
     const CliOptions& o = *parse.options;
-    int lang = DefaultLanguage(locale.languageCode);
-    if (!o.lang.empty()) {
-        lang = LanguageFromCode(o.lang);
-        if (lang < 0) {
-            std::fprintf(stderr, "brontelix-cli: unknown language %s\n%s", o.lang.c_str(), CliUsage());
-            return 2;
-        }
-    }
+    const int lang = o.lang.value_or(DefaultLanguage(locale.languageCode));
     const auto minSize = MinSizeBytesFromText(o.minSizeText, locale);
     if (!minSize) {
-        std::fprintf(stderr, "%s\n", std::string(LanguageText(RowInvalidData, lang)).c_str());
+        (void)WriteFully(STDERR_FILENO, std::string(LanguageText(RowInvalidData, lang)) + "\n");
         return 2;
     }
 
@@ -141,70 +163,76 @@ int main(int argc, char** argv) {
     options.jobs = o.jobs;
     FolderScan scan(options);
 
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sa.sa_flags = SA_RESTART; // a write to a slow pipe goes on; the loop sees the flag after it
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-
-    if (!scan.start()) {
-        std::fprintf(stderr, "%s%s (%s)\n", std::string(LanguageText(RowCannotOpenFolder, lang)).c_str(),
-                     scan.root().c_str(), std::strerror(scan.rootError()));
+    InstallInterruptHandler();
+    bool started = false;
+    {
+        const BlockInterrupt walkersIgnoreIt;
+        started = scan.start();
+    }
+    if (!started) {
+        (void)WriteFully(STDERR_FILENO, std::string(LanguageText(RowCannotOpenFolder, lang)) +
+                                            TerminalSafe(scan.root()) + " (" +
+                                            std::strerror(scan.rootError()) + ")\n");
         return 1;
     }
 
-    const bool progress = !o.quiet && isatty(STDERR_FILENO);
+    ProgressDisplay progress(!o.quiet && isatty(STDERR_FILENO), lang, locale);
+    const bool listAsFound = !o.sortKey;
+    const bool keep = o.sortKey || !o.exportFile.empty();
     Totals totals;
-    FileList found; // kept only for an export
-    std::string out;
-    auto lastProgress = std::chrono::steady_clock::now();
+    FileList found; // kept only to sort or export
+    const auto waiting = [&] { progress.tick(scan, totals); };
     for (;;) {
-        if (g_interrupted) {
+        if (InterruptRequested() || listing.state() == ListingOutput::State::Failed) {
             scan.stop();
         }
         const bool finished = scan.isFinished();
         std::vector<FileInfo> batch = scan.takeFound(std::chrono::milliseconds(100));
+        std::string out;
         for (const FileInfo& f : batch) {
             ++totals.FoundCount;
             totals.FoundTotalSize += f.FileSize;
-            PrintFile(f, o.print, out);
+            if (listAsFound) {
+                PrintFile(f, o.print, out);
+            }
         }
-        if (!o.exportFile.empty()) {
+        (void)listing.write(out, waiting);
+        if (keep) {
             std::move(batch.begin(), batch.end(), std::back_inserter(found));
         }
-        if (!out.empty()) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            std::fflush(stdout);
-            out.clear();
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (progress && now - lastProgress >= std::chrono::milliseconds(250)) {
-            ShowProgress(scan, totals, lang, locale);
-            lastProgress = now;
-        }
+        progress.tick(scan, totals);
         if (finished) { // finished before the take: that batch held everything
             break;
         }
     }
     scan.wait();
 
+    if (o.sortKey && !InterruptRequested()) {
+        // The command line has no registered icons, so type sorts by class.
+        (void)SortList(found, *o.sortKey + (o.ascending ? SortAscending : 0), false);
+        PrintAll(found, o.print, listing);
+    }
+    if (listing.state() == ListingOutput::State::Failed) {
+        (void)progress.clear();
+        Diagnose(std::string("write error: ") + std::strerror(listing.error()));
+        return 1;
+    }
     if (!o.quiet) {
-        if (progress) {
-            std::fputs("\r\033[K", stderr);
-        }
         std::string summary = StatusCountText(totals.FoundCount, lang) + "\n" +
                               StatusTotalText(totals.FoundTotalSize, lang, locale) + "\n";
         if (scan.unreadableCount() > 0) {
             summary += std::string(LanguageText(RowUnreadableFolders, lang)) +
                        std::to_string(scan.unreadableCount()) + "\n";
         }
-        std::fputs(summary.c_str(), stderr);
+        if (!progress.clear() || !WriteFully(STDERR_FILENO, summary)) {
+            return 1; // nowhere left to say so
+        }
     }
-    if (g_interrupted) {
+    if (InterruptRequested()) {
         return 130;
     }
-    if (!o.exportFile.empty() && !ExportList(o, std::move(found), totals, lang, locale)) {
-        std::fprintf(stderr, "%s\n", std::string(LanguageText(RowFileNotCreated, lang)).c_str());
+    if (!o.exportFile.empty() && !ExportList(o, found, totals, lang, locale)) {
+        (void)WriteFully(STDERR_FILENO, std::string(LanguageText(RowFileNotCreated, lang)) + "\n");
         return 1;
     }
     return 0;

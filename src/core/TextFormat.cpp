@@ -3,6 +3,7 @@
 #include "AsciiCase.h"
 #include "LanguageTable.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -299,6 +300,32 @@ std::string DateTimeText(TDateTime t, const Locale& locale) {
     return s;
 }
 
+// Whether the magnitude of a decimal number ("-12.5e3", "0.001") that is not zero is 1 or more,
+// for a number too large or too small for a double.
+static bool AtLeastOne(std::string_view number) {
+    const std::size_t e = number.find('e');
+    const std::string_view mantissa = number.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    // The power of ten of the first digit that is not zero.
+    long long power = first < point ? static_cast<long long>(point - first - 1)
+                                    : -static_cast<long long>(first - point);
+    if (e != std::string_view::npos) {
+        std::string_view exponent = number.substr(e + 1);
+        const bool negative = exponent.starts_with('-');
+        if (exponent.starts_with('-') || exponent.starts_with('+')) {
+            exponent.remove_prefix(1);
+        }
+        long long value = 0;
+        if (std::from_chars(exponent.data(), exponent.data() + exponent.size(), value).ec !=
+            std::errc()) {
+            return !negative; // beyond any digit count
+        }
+        power += negative ? -value : value;
+    }
+    return power >= 0;
+}
+
 std::optional<std::int64_t> MinSizeBytesFromText(std::string_view text, const Locale& locale) {
     auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && isBlank(text.front())) {
@@ -310,7 +337,10 @@ std::optional<std::int64_t> MinSizeBytesFromText(std::string_view text, const Lo
     std::string s;
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        s += text[i++];
+        if (text[i] == '-') {
+            s += '-'; // from_chars takes no "+"
+        }
+        ++i;
     }
     bool digits = false;
     bool point = false;
@@ -354,7 +384,12 @@ std::optional<std::int64_t> MinSizeBytesFromText(std::string_view text, const Lo
     if (i != text.size()) {
         return std::nullopt;
     }
-    const double mib = std::strtod(s.c_str(), nullptr);
+    // Not strtod: after setlocale it wants the locale's separator instead of the ".".
+    double mib = 0;
+    if (std::from_chars(s.data(), s.data() + s.size(), mib).ec == std::errc::result_out_of_range) {
+        const double huge = std::numeric_limits<double>::infinity();
+        mib = !AtLeastOne(s) ? 0.0 : s[0] == '-' ? -huge : huge; // saturates below
+    }
     const double bytes = std::trunc(mib * 1048576.0);
     if (bytes >= 9223372036854775807.0) {
         return std::numeric_limits<std::int64_t>::max();

@@ -62,18 +62,23 @@ struct FolderNode {
     }
 };
 
-// The open descriptor of a folder, shared by its subfolders that still wait: each opens
-// relative to it, and it closes once the last of them has been opened.
-struct HeldFolderFd {
+// A read folder as its waiting subfolders see it: its place in the chain of folders, and its
+// open descriptor while one is held, which each of them opens relative to. It goes (and the
+// descriptor closes) once the last of them has been read; the node stays while anything
+// below it waits.
+struct ParentFolder {
+    std::shared_ptr<FolderNode> node;
     int fd = -1;
-    std::atomic<int>* count = nullptr;
+    std::atomic<int>* heldFds = nullptr;
 
-    HeldFolderFd(int d, std::atomic<int>* c) : fd(d), count(c) {}
-    HeldFolderFd(const HeldFolderFd&) = delete;
-    HeldFolderFd& operator=(const HeldFolderFd&) = delete;
-    ~HeldFolderFd() {
-        ::close(fd);
-        count->fetch_sub(1, std::memory_order_relaxed);
+    ParentFolder() = default;
+    ParentFolder(const ParentFolder&) = delete;
+    ParentFolder& operator=(const ParentFolder&) = delete;
+    ~ParentFolder() {
+        if (fd >= 0) {
+            ::close(fd);
+            heldFds->fetch_sub(1, std::memory_order_relaxed);
+        }
     }
 };
 
@@ -150,7 +155,7 @@ bool FolderScan::start() {
     }
     const int jobs = m_options.jobs > 0 ? m_options.jobs : DefaultScanJobs();
     std::lock_guard lock(m_mutex);
-    m_pending.push_back({m_root, nullptr, nullptr});
+    m_pending.push_back({m_root, nullptr});
     m_running = jobs;
     for (int i = 0; i < jobs; ++i) {
         m_threads.emplace_back([this] { worker(); });
@@ -233,9 +238,7 @@ void FolderScan::worker() {
         }
         readFolder(folder, subfolders, found);
         flushFound(found);
-        // Outside the lock: letting go may close a descriptor.
-        folder.parentFd.reset();
-        folder.parent.reset();
+        folder.parent.reset(); // outside the lock: it may close a descriptor
 
         lock.lock();
         --m_busy;
@@ -266,9 +269,9 @@ int FolderScan::openFolder(const PendingFolder& folder) const {
     if (folder.parent == nullptr) {
         return ::openat(m_rootFd, ".", kFlags); // the root, opened again for its own offset
     }
-    if (folder.parentFd != nullptr) {
+    if (folder.parent->fd >= 0) {
         const auto slash = folder.path.find_last_of('/');
-        return ::openat(folder.parentFd->fd, folder.path.c_str() + slash + 1, kFlags);
+        return ::openat(folder.parent->fd, folder.path.c_str() + slash + 1, kFlags);
     }
     const std::size_t skip = m_root == "/" ? 1 : m_root.size() + 1;
     return OpenAtAnyLength(m_rootFd, std::string_view(folder.path).substr(skip), kFlags);
@@ -300,7 +303,7 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
     }
     EntryStatus self;
     const bool knowSelf = reader.selfStatus(self);
-    if (knowSelf && folder.parent != nullptr && isOwnAncestor(self, folder.parent.get())) {
+    if (knowSelf && folder.parent != nullptr && isOwnAncestor(self, folder.parent->node.get())) {
         markLoop(folder.path);
         return;
     }
@@ -330,7 +333,7 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
             if (m_options.searchInSubfolders) {
                 std::string path = JoinPath(folder.path, name);
                 if (m_skippedMounts.empty() || !m_skippedMounts.contains(path)) {
-                    subfolders.push_back({std::move(path), nullptr, nullptr});
+                    subfolders.push_back({std::move(path), nullptr});
                 }
             }
             continue;
@@ -369,16 +372,17 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
     auto node = std::make_shared<FolderNode>();
     node->device = knowSelf ? self.device : 0;
     node->inode = knowSelf ? self.inode : 0;
-    node->parent = folder.parent;
-    std::shared_ptr<HeldFolderFd> held;
+    node->parent = folder.parent != nullptr ? folder.parent->node : nullptr;
+    auto parent = std::make_shared<ParentFolder>();
+    parent->node = std::move(node);
     if (m_heldFolderFds.fetch_add(1, std::memory_order_relaxed) < kMaxHeldFolderFds) {
-        held = std::make_shared<HeldFolderFd>(reader.release(), &m_heldFolderFds);
+        parent->fd = reader.release();
+        parent->heldFds = &m_heldFolderFds;
     } else {
         m_heldFolderFds.fetch_sub(1, std::memory_order_relaxed);
     }
     for (std::size_t i = firstSubfolder; i < subfolders.size(); ++i) {
-        subfolders[i].parent = node;
-        subfolders[i].parentFd = held;
+        subfolders[i].parent = parent;
     }
 }
 

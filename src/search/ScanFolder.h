@@ -64,7 +64,7 @@ struct ScanProgress {
                                                        const std::vector<std::string>& mountPoints);
 
 struct FolderNode; // the walk's own bookkeeping, defined where it is used
-struct HeldFolderFd;
+struct ParentFolder;
 
 class FolderScan {
 public:
@@ -103,13 +103,11 @@ public:
     [[nodiscard]] ScanProgress progress() const;
 
 private:
-    // A folder waiting to be read: its path as the walk names it, the folder it was found in
-    // (for the loop check), and that folder's descriptor while one is held, which opens it
-    // without walking the whole path again.
+    // A folder waiting to be read: its path as the walk names it, and the folder it was found
+    // in (none for the root).
     struct PendingFolder {
         std::string path;
-        std::shared_ptr<FolderNode> parent;
-        std::shared_ptr<HeldFolderFd> parentFd;
+        std::shared_ptr<ParentFolder> parent;
     };
 
     void worker();

@@ -1,5 +1,6 @@
 // Brontelix: the window.
 
+#include "ExportCleanup.h"
 #include "UnitMain.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallExportCleanupOnSignals();
     // Qt sets the C locale from the environment; numbers in our own texts come from Locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Brontelix");

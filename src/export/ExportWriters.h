@@ -27,9 +27,9 @@ enum class ExportFormat { Txt, Htm };
 enum class ExportEncoding { Utf8, Utf16le };
 
 // Writes the whole file to `path` (with ".txt" or ".htm" appended by the extension rule) and
-// returns true; false when the file could not be created or written, in which case any file
-// that was at the target is left as it was. The caller reports the failure. The one entry point
-// of both front ends.
+// returns true; false when the file could not be created or written, with errno telling why.
+// How the target is replaced or written (links, modes, devices) is told in OpenExportFile.h.
+// The caller reports the failure. The one entry point of every front end.
 [[nodiscard]] bool WriteExport(const std::string& path, ExportFormat format,
                                ExportEncoding encoding, const ExportInput& in);
 

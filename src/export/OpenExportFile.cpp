@@ -1,18 +1,267 @@
 #include "OpenExportFile.h"
 
 #include "AsciiCase.h"
+#include "ExportCleanup.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <cstdint>
+#include <ctime>
+#include <fcntl.h>
+#include <optional>
+#include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
-mode_t DefaultFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+
+std::string_view FolderOf(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string_view("/") : path.substr(0, slash);
 }
+
+std::string_view NameOf(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The file a chain of symbolic links ends at, or `path` itself; a dangling link gives the name
+// it points to. Relative links count from the link's own folder, joined as text so that the
+// kernel resolves ".." after any linked folder on the way, as it does for the link itself.
+std::optional<std::string> FollowLinks(std::string path) {
+    constexpr int kMaxLinks = 40; // the kernel's own limit for one lookup
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) {
+            // EINVAL: not a link; ENOENT: nothing there yet (the folder is checked later).
+            return errno == EINVAL || errno == ENOENT ? std::optional(std::move(path))
+                                                      : std::nullopt;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        path = link.starts_with('/') ? link : std::string(FolderOf(path)) + "/" + link;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// Holds back the cleanup signals in this thread, so that a temporary file is never created or
+// renamed without its entry in the cleanup table being in step.
+class BlockedCleanupSignals {
+public:
+    BlockedCleanupSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : kExportCleanupSignals) {
+            sigaddset(&set, sig);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &set, &m_old);
+    }
+    ~BlockedCleanupSignals() { ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    BlockedCleanupSignals(const BlockedCleanupSignals&) = delete;
+    BlockedCleanupSignals& operator=(const BlockedCleanupSignals&) = delete;
+
+private:
+    sigset_t m_old{};
+};
+
+// Writing to a fifo whose reader has gone raises SIGPIPE, which would end the program; the
+// export should fail instead. Holds SIGPIPE back in this thread and discards one it raised.
+class HeldSigpipe {
+public:
+    explicit HeldSigpipe(bool hold) : m_hold(hold) {
+        if (!m_hold) {
+            return;
+        }
+        sigset_t set = PipeSet();
+        ::pthread_sigmask(SIG_BLOCK, &set, &m_old);
+        m_wasPending = IsPending();
+    }
+    ~HeldSigpipe() {
+        if (!m_hold) {
+            return;
+        }
+        if (!m_wasPending && IsPending()) {
+            const sigset_t set = PipeSet();
+            const timespec now{};
+            (void)::sigtimedwait(&set, nullptr, &now);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    HeldSigpipe(const HeldSigpipe&) = delete;
+    HeldSigpipe& operator=(const HeldSigpipe&) = delete;
+
+private:
+    static sigset_t PipeSet() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPIPE);
+        return set;
+    }
+    static bool IsPending() {
+        sigset_t pending;
+        return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    bool m_hold;
+    bool m_wasPending = false;
+    sigset_t m_old{};
+};
+
+// ".bx-" and six letters or digits: short, so that a target name of up to 255 bytes works.
+std::string TemporaryName() {
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static std::atomic<std::uint64_t> counter{0};
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        std::uint64_t v = static_cast<std::uint64_t>(t.tv_nsec) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter++;
+        for (unsigned char& b : bytes) {
+            v = v * 6364136223846793005ULL + 1442695040888963407ULL;
+            b = static_cast<unsigned char>(v >> 56);
+        }
+    }
+    std::string name = ".bx-";
+    for (unsigned char b : bytes) {
+        name += kChars[b % (sizeof kChars - 1)];
+    }
+    return name;
+}
+
+// A new temporary file in `dirfd`, registered for the signal cleanup. `mode` goes through the
+// umask and the folder's default ACL as for any new file.
+std::optional<ExportFile::Temporary> CreateTemporary(int dirfd, mode_t mode, int& fd) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryName();
+        BlockedCleanupSignals blocked;
+        fd = ::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      mode);
+        if (fd >= 0) {
+            ExportFile::Temporary t;
+            t.ticket = RememberExportTemporary(dirfd, name);
+            t.name = std::move(name);
+            return t;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void DiscardTemporary(int dirfd, const ExportFile::Temporary& t) {
+    BlockedCleanupSignals blocked;
+    (void)::unlinkat(dirfd, t.name.c_str(), 0);
+    ForgetExportTemporary(t.ticket);
+}
+
+// Gives the new file the owner, group and mode of the one it replaces. The mode comes last,
+// as a change of owner clears the set-user-ID and set-group-ID bits. False when the owner or
+// the group could not be kept (only root may give a file away).
+bool KeepOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now {};
+    bool kept = ::fstat(fd, &now) == 0;
+    if (kept && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        kept = false;
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid); // the group alone, if permitted
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0 && kept;
+}
+
+// Truncates and writes the file itself: a regular file, a character device or a fifo (one
+// without a reader fails at once rather than waiting for one).
+std::unique_ptr<ExportFile> OpenInPlace(const std::string& target, int dirfd,
+                                        const std::string& name) {
+    UniqueFd fd(
+        ::openat(dirfd, name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        return nullptr;
+    }
+    if (S_ISBLK(st.st_mode)) {
+        errno = ENOTSUP;
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd.get(), "wb");
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    (void)fd.release();
+    return std::make_unique<ExportFile>(target, stream, ExportFile::Temporary{},
+                                        S_ISFIFO(st.st_mode));
+}
+
+// Writes to a temporary file that replaces the target at the end; `old` is the target's
+// status, null when there is none yet.
+std::unique_ptr<ExportFile> OpenReplacing(const std::string& target, UniqueFd& dir,
+                                          const std::string& name, const struct stat* old) {
+    // While it is written, the replacement of an existing file is readable only by us.
+    int fd = -1;
+    std::optional<ExportFile::Temporary> temporary =
+        CreateTemporary(dir.get(), old != nullptr ? 0600 : 0666, fd);
+    if (!temporary) {
+        // A file we may write in a folder we may not: as an editor does, write the file itself.
+        if (old != nullptr && (errno == EACCES || errno == EPERM)) {
+            return OpenInPlace(target, dir.get(), name);
+        }
+        return nullptr;
+    }
+    if (old != nullptr && !KeepOwnerAndMode(fd, *old)) {
+        // Replacing would hand the file to us; writing it in place keeps its owner. When it may
+        // not be written, replacing it is still what the user may do in this folder.
+        if (auto inPlace = OpenInPlace(target, dir.get(), name)) {
+            ::close(fd);
+            DiscardTemporary(dir.get(), *temporary);
+            return inPlace;
+        }
+    }
+    std::FILE* stream = ::fdopen(fd, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        DiscardTemporary(dir.get(), *temporary);
+        errno = error;
+        return nullptr;
+    }
+    temporary->dirfd = dir.release();
+    temporary->targetName = name;
+    return std::make_unique<ExportFile>(target, stream, std::move(*temporary), false);
+}
+
 } // namespace
 
 std::string_view PathExtension(std::string_view path) {
@@ -33,58 +282,112 @@ std::string ExportTargetPath(std::string_view path, std::string_view wantedExten
     return target;
 }
 
-ExportFile::ExportFile(std::string target, std::string temporary, std::FILE* stream)
-    : m_target(std::move(target)), m_temporary(std::move(temporary)), m_stream(stream) {}
+ExportFile::ExportFile(std::string target, std::FILE* stream, Temporary temporary, bool pipe)
+    : m_target(std::move(target)), m_stream(stream), m_temporary(std::move(temporary)),
+      m_pipe(pipe) {}
 
 ExportFile::~ExportFile() {
+    const int saved = errno;
     if (m_stream != nullptr) {
+        HeldSigpipe held(m_pipe);
         std::fclose(m_stream);
     }
-    if (!m_committed) {
-        ::unlink(m_temporary.c_str());
+    if (m_temporary.dirfd >= 0) {
+        if (!m_committed) {
+            DiscardTemporary(m_temporary.dirfd, m_temporary);
+        }
+        ::close(m_temporary.dirfd);
+    }
+    errno = saved;
+}
+
+void ExportFile::fail(int error) {
+    if (m_error == 0) {
+        m_error = error != 0 ? error : EIO;
     }
 }
 
 void ExportFile::write(std::string_view bytes) {
-    if (!m_failed && !bytes.empty() &&
-        std::fwrite(bytes.data(), 1, bytes.size(), m_stream) != bytes.size()) {
-        m_failed = true;
+    if (m_error != 0 || bytes.empty() || m_stream == nullptr) {
+        return;
+    }
+    HeldSigpipe held(m_pipe);
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_stream) != bytes.size()) {
+        fail(errno);
     }
 }
 
 bool ExportFile::commit() {
     if (m_stream == nullptr) {
-        return false;
+        errno = m_committed ? 0 : EBADF;
+        return m_committed;
     }
-    bool ok = !m_failed && std::fflush(m_stream) == 0 && ::fsync(fileno(m_stream)) == 0;
-    ok = std::fclose(m_stream) == 0 && ok;
-    m_stream = nullptr;
-    if (ok && std::rename(m_temporary.c_str(), m_target.c_str()) == 0) {
-        m_committed = true;
+    {
+        HeldSigpipe held(m_pipe);
+        if (m_error == 0 && std::fflush(m_stream) != 0) {
+            fail(errno);
+        }
+        // Devices and fifos have nothing to sync.
+        struct stat st {};
+        const int fd = fileno(m_stream);
+        if (m_error == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0) {
+            fail(errno);
+        }
+        if (std::fclose(m_stream) != 0) {
+            fail(errno);
+        }
+        m_stream = nullptr;
+    }
+    m_committed = m_error == 0 && (m_temporary.dirfd < 0 || replaceTarget());
+    if (!m_committed) {
+        errno = m_error;
     }
     return m_committed;
 }
 
-std::unique_ptr<ExportFile> OpenExportFile(std::string_view path, std::string_view wantedExtension) {
+bool ExportFile::replaceTarget() {
+    BlockedCleanupSignals blocked;
+    if (::renameat(m_temporary.dirfd, m_temporary.name.c_str(), m_temporary.dirfd,
+                   m_temporary.targetName.c_str()) != 0) {
+        fail(errno);
+        return false;
+    }
+    ForgetExportTemporary(std::exchange(m_temporary.ticket, -1));
+    return true;
+}
+
+std::unique_ptr<ExportFile> OpenExportFile(std::string_view path,
+                                           std::string_view wantedExtension) {
     if (path.empty()) {
+        errno = ENOENT;
         return nullptr;
     }
-    std::string target = ExportTargetPath(path, wantedExtension);
+    const std::optional<std::string> target = FollowLinks(ExportTargetPath(path, wantedExtension));
+    if (!target) {
+        return nullptr;
+    }
+    const std::string name(NameOf(*target));
+    UniqueFd dir(::open(std::string(FolderOf(*target)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) {
+        return nullptr;
+    }
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? OpenReplacing(*target, dir, name, nullptr) : nullptr;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
         return nullptr;
     }
-    std::string temporary = target + ".brontelix-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
+    if (S_ISBLK(st.st_mode)) {
+        errno = ENOTSUP; // an export is no disk image
         return nullptr;
     }
-    ::fchmod(fd, DefaultFileMode());
-    std::FILE* stream = ::fdopen(fd, "wb");
-    if (stream == nullptr) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return nullptr;
+    // Replacing a device or a fifo would put a plain file in its place; replacing one of several
+    // hard links would cut it off from the others.
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        return OpenInPlace(*target, dir.get(), name);
     }
-    return std::unique_ptr<ExportFile>(new ExportFile(std::move(target), std::move(temporary), stream));
+    return OpenReplacing(*target, dir, name, &st);
 }

@@ -1,6 +1,15 @@
 #pragma once
-// The export target: the extension rule, and a file that replaces the target only once it has
-// been written completely, so a failed export never leaves a broken file in place of an old one.
+// The export target: the extension rule, and a file written the way a careful editor saves.
+//
+// Normally the export goes to a temporary file beside the target, which replaces the target
+// only once it has been written and synced completely, so a failed export never leaves a broken
+// file in place of an old one. The replacement keeps the old file's mode and, where the system
+// permits, its owner and group; a new file gets the mode the folder and the umask give it.
+// A symbolic link is followed to the file it names (a dangling one: that file is created), and
+// the link stays. The file is written in place instead (truncated, then written) when replacing
+// it would change what it is: it has other hard links, it is a character device or a fifo, or
+// it is writable while its folder is not, or its owner or group could not be kept. A block
+// device, a socket or a folder is refused.
 
 #include <cstdio>
 #include <memory>
@@ -18,28 +27,41 @@
 // Not thread-safe; one writer owns it.
 class ExportFile {
 public:
-    ~ExportFile(); // removes the temporary file unless commit() succeeded
+    ~ExportFile(); // removes the temporary file unless commit() succeeded; keeps errno
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
     void write(std::string_view bytes);
-    // Flushes, syncs and renames over the target. False when anything failed since opening;
-    // the target is then as it was.
+    // Flushes, syncs and puts the file in place. False when anything failed since opening, with
+    // errno telling why; a file that was being replaced is then as it was, one written in place
+    // is left as far as it was written.
     [[nodiscard]] bool commit();
+    // The file that receives the export: the target after its symbolic links.
     [[nodiscard]] const std::string& target() const { return m_target; }
 
+    struct Temporary {
+        int dirfd = -1; // the target's folder (O_PATH); -1 when the target is written in place
+        std::string name;
+        std::string targetName; // the target's name in that folder
+        int ticket = -1;        // in the signal cleanup table
+    };
+    // Made by OpenExportFile; takes `stream` and the temporary's folder.
+    ExportFile(std::string target, std::FILE* stream, Temporary temporary, bool pipe);
+
 private:
-    friend std::unique_ptr<ExportFile> OpenExportFile(std::string_view, std::string_view);
-    ExportFile(std::string target, std::string temporary, std::FILE* stream);
+    void fail(int error);
+    [[nodiscard]] bool replaceTarget();
 
     std::string m_target;
-    std::string m_temporary;
     std::FILE* m_stream;
-    bool m_failed = false;
+    Temporary m_temporary;
+    bool m_pipe;     // a fifo: a reader that goes away must not end the program
+    int m_error = 0; // the first failure
     bool m_committed = false;
 };
 
-// Opens a temporary file beside the target of `path` (after the extension rule); null when it
-// cannot be created (no such folder, no right to write, an invalid name).
+// Opens the file that receives an export to `path` (after the extension rule); null when it
+// cannot be created or opened (no such folder, no right to write, an invalid name, a folder or
+// a block device at the target), with errno telling why.
 [[nodiscard]] std::unique_ptr<ExportFile> OpenExportFile(std::string_view path,
                                                          std::string_view wantedExtension);

@@ -1,16 +1,23 @@
+#include "ExportCleanup.h"
 #include "ExportPaths.h"
 #include "ExportWriters.h"
 #include "LanguageTable.h"
 #include "OpenExportFile.h"
 #include "TextEncoding.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -18,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t MiB = 1048576;
+constexpr uid_t kNobody = 65534; // nobody and nogroup on Debian
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -230,6 +238,282 @@ TEST_F(ExportFiles, failuresLeaveTheOldFileAndNoLeftovers) {
         ++entries;
     }
     EXPECT_EQ(entries, 2u); // old.htm and folder.txt: no temporary file left behind
+}
+
+namespace {
+
+struct stat Lstat(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return st;
+}
+
+// Temporary export files anywhere below `dir`.
+int Leftovers(const fs::path& dir) {
+    int n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        n += e.path().filename().string().starts_with(".bx-") ? 1 : 0;
+    }
+    return n;
+}
+
+int Entries(const fs::path& dir) {
+    return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// Runs `body` in a child process and returns its wait status. With `asNobody` a root test
+// drops to the user nobody first, so that file permissions count as for any user.
+int InChild(bool asNobody, const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (asNobody && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(99);
+        }
+        ::_exit(body());
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+} // namespace
+
+// The export replaces or rewrites the target without changing what the target is.
+TEST_F(ExportFiles, targetKeepsWhatItIs) {
+    const FileList files = ThreeFiles();
+    const ExportInput in = Input(files, true, false);
+    ASSERT_TRUE(Txt8((dir / "reference.txt").string(), in));
+    const std::string content = Slurp(dir / "reference.txt");
+    const bool root = ::geteuid() == 0;
+    mode_t saved = 0;
+    auto file = [&](const char* name, mode_t mode) {
+        std::ofstream(dir / name) << "old";
+        ::chmod((dir / name).c_str(), mode);
+    };
+    struct Case {
+        const char* name;
+        const char* target; // what is exported to, in dir
+        std::function<void()> make;
+        std::function<void()> check;
+    } cases[] = {
+        {"mode 0600 and owner kept", "private.txt",
+         [&] {
+             file("private.txt", 0600);
+             if (root) { // a file of another user, which only root can keep as it was
+                 ASSERT_EQ(::chown((dir / "private.txt").c_str(), kNobody, kNobody), 0);
+             }
+         },
+         [&] {
+             const struct stat st = Lstat(dir / "private.txt");
+             EXPECT_EQ(st.st_mode & 07777, 0600u);
+             EXPECT_EQ(st.st_uid, root ? kNobody : ::geteuid());
+             EXPECT_EQ(st.st_gid, root ? kNobody : ::getegid());
+         }},
+        {"hard links stay linked", "a.txt",
+         [&] {
+             file("a.txt", 0644);
+             fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+         },
+         [&] {
+             EXPECT_EQ(Slurp(dir / "b.txt"), content);
+             EXPECT_TRUE(fs::equivalent(dir / "a.txt", dir / "b.txt"));
+         }},
+        {"a link stays a link, the file it names gets the export", "link.txt",
+         [&] {
+             file("real.txt", 0640);
+             fs::create_symlink("real.txt", dir / "link.txt");
+         },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+             EXPECT_EQ(Slurp(dir / "real.txt"), content);
+             EXPECT_EQ(Lstat(dir / "real.txt").st_mode & 07777, 0640u);
+         }},
+        {"a chain of relative links through a folder", "l1.txt",
+         [&] {
+             file("real.txt", 0644);
+             fs::create_directories(dir / "sub");
+             fs::create_symlink("../real.txt", dir / "sub" / "l2");
+             fs::create_symlink("sub/l2", dir / "l1.txt");
+         },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(dir / "l1.txt"));
+             EXPECT_TRUE(fs::is_symlink(dir / "sub" / "l2"));
+             EXPECT_EQ(Slurp(dir / "real.txt"), content);
+         }},
+        {"a dangling link: the file it names is made", "dangling.txt",
+         [&] {
+             fs::create_directories(dir / "sub");
+             fs::create_symlink("sub/made.txt", dir / "dangling.txt");
+         },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
+             EXPECT_EQ(Slurp(dir / "sub" / "made.txt"), content);
+         }},
+        {"a new file: 0666 less the umask", "new.txt", [&] { saved = ::umask(077); },
+         [&] {
+             ::umask(saved);
+             EXPECT_EQ(Lstat(dir / "new.txt").st_mode & 07777, 0600u);
+         }},
+        {"a device is written to, not replaced", "null.txt",
+         [&] { fs::create_symlink("/dev/null", dir / "null.txt"); },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(dir / "null.txt"));
+             EXPECT_TRUE(S_ISCHR(Lstat("/dev/null").st_mode));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make();
+        ASSERT_TRUE(Txt8((dir / c.target).string(), in));
+        c.check();
+        EXPECT_EQ(Leftovers(dir), 0);
+    }
+}
+
+// Names of up to 255 bytes, the longest a Linux file system takes, are valid targets.
+TEST_F(ExportFiles, longestNamesWork) {
+    const FileList none;
+    for (const std::size_t length : {249u, 254u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".txt";
+        ASSERT_TRUE(Txt8((dir / name).string(), Input(none, true, false))) << length;
+        ASSERT_TRUE(Txt8((dir / name).string(), Input(none, true, false))) << length; // replaced
+        EXPECT_TRUE(fs::exists(dir / name));
+    }
+    EXPECT_EQ(Leftovers(dir), 0);
+}
+
+// Where replacing is not allowed or would change the file's owner, the file is written in place.
+TEST_F(ExportFiles, writtenInPlaceWhereItCannotBeReplaced) {
+    const FileList files = ThreeFiles();
+    const ExportInput in = Input(files, true, false);
+    ASSERT_TRUE(Txt8((dir / "reference.txt").string(), in));
+    const std::string content = Slurp(dir / "reference.txt");
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? kNobody : ::geteuid();
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        mode_t folderMode;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode;
+    } cases[] = {
+        {"folder not writable, file writable", false, 0555, user, root ? kNobody : ::getegid(),
+         0644},
+        // Writable through its group; replacing it would make it ours.
+        {"another user's file", true, 0777, 0, kNobody, 0664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root) {
+            continue;
+        }
+        const fs::path folder = dir / "folder";
+        fs::create_directories(folder);
+        const fs::path target = folder / "list.txt";
+        std::ofstream(target) << "old";
+        ASSERT_EQ(::chown(target.c_str(), c.fileOwner, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const struct stat before = Lstat(target);
+        const int status = InChild(true, [&] { return Txt8(target.string(), in) ? 0 : 1; });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const struct stat after = Lstat(target);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, c.fileOwner);
+        EXPECT_EQ(after.st_gid, c.fileGroup);
+        EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(Slurp(target), content);
+        EXPECT_EQ(Leftovers(dir), 0);
+        ::chmod(folder.c_str(), 0755);
+        fs::remove_all(folder);
+    }
+}
+
+// Devices and fifos are written to where that makes sense, never replaced; a write that fails
+// there is reported with its reason.
+TEST_F(ExportFiles, devicesAndFifos) {
+    const FileList files = ThreeFiles();
+    const ExportInput in = Input(files, true, false);
+
+    fs::create_symlink("/dev/full", dir / "full.txt");
+    errno = 0;
+    EXPECT_FALSE(Txt8((dir / "full.txt").string(), in));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_TRUE(S_ISCHR(Lstat("/dev/full").st_mode));
+
+    const fs::path fifo = dir / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Txt8(fifo.string(), in)); // no reader: fails at once instead of waiting
+    EXPECT_EQ(errno, ENXIO);
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(Txt8(fifo.string(), in)); // far less than a pipe holds
+    std::string got(65536, '\0');
+    const ssize_t n = ::read(reader, got.data(), got.size());
+    ASSERT_GT(n, 0);
+    got.resize(static_cast<std::size_t>(n));
+    ASSERT_TRUE(Txt8((dir / "reference.txt").string(), in));
+    EXPECT_EQ(got, Slurp(dir / "reference.txt"));
+
+    // The reader goes away: the export fails and the program goes on.
+    auto file = OpenExportFile(fifo.string(), ".txt");
+    ASSERT_NE(file, nullptr);
+    ::close(reader);
+    file->write("lost");
+    EXPECT_FALSE(file->commit());
+    EXPECT_EQ(errno, EPIPE);
+    EXPECT_TRUE(S_ISFIFO(Lstat(fifo).st_mode));
+    EXPECT_EQ(Leftovers(dir), 0);
+}
+
+// A program ended by a signal in the middle of an export leaves no temporary file behind.
+TEST_F(ExportFiles, signalRemovesTheTemporaryFile) {
+    enum Before { Default, Ignored, OwnHandler };
+    struct Case {
+        int sig;
+        Before before;
+        int expectedSignal; // the child ends by this signal, or exits 0 when none
+    } cases[] = {
+        {SIGTERM, Default, SIGTERM}, {SIGINT, Default, SIGINT},
+        {SIGHUP, Default, SIGHUP},   {SIGHUP, Ignored, 0}, // nohup stays in force
+        {SIGINT, OwnHandler, 0}, // a front end's own handler stays, and may clean up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sig);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const int status = InChild(false, [&] {
+            if (c.before == Ignored) {
+                std::signal(c.sig, SIG_IGN);
+            } else if (c.before == OwnHandler) {
+                std::signal(c.sig, [](int) {
+                    RemoveExportTemporaryFiles();
+                    ::_exit(0);
+                });
+            }
+            InstallExportCleanupOnSignals();
+            auto file = OpenExportFile((dir / "list").string(), ".txt");
+            if (file == nullptr || Entries(dir) != 1) {
+                return 90;
+            }
+            file->write("half of it");
+            ::raise(c.sig);
+            // Still here: the signal was ignored; the file is dropped as after any failure.
+            file.reset();
+            return 0;
+        });
+        if (c.expectedSignal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.expectedSignal) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        EXPECT_EQ(Entries(dir), 0);
+    }
 }
 
 TEST(TextEncoding, conversions) {

@@ -232,16 +232,3 @@ ExportFormat ExportFormatForPath(std::string_view path) {
     const std::string extension = LowerAscii(PathExtension(path));
     return extension == ".htm" || extension == ".html" ? ExportFormat::Htm : ExportFormat::Txt;
 }
-
-bool ExportTxtUtf8(const std::string& path, const ExportInput& in) {
-    return WriteText(path, in, Encoding::Utf8);
-}
-bool ExportTxtUtf16(const std::string& path, const ExportInput& in) {
-    return WriteText(path, in, Encoding::Utf16);
-}
-bool ExportHtmUtf8(const std::string& path, const ExportInput& in) {
-    return WriteHtml(path, in, Encoding::Utf8);
-}
-bool ExportHtmUtf16(const std::string& path, const ExportInput& in) {
-    return WriteHtml(path, in, Encoding::Utf16);
-}

@@ -36,11 +36,5 @@ enum class ExportEncoding { Utf8, Utf16le };
 // The format a name asks for: ".htm" or ".html" (any case) is HTML, anything else text.
 [[nodiscard]] ExportFormat ExportFormatForPath(std::string_view path);
 
-// The four combinations of WriteExport, kept for callers that have not moved to it yet.
-[[nodiscard]] bool ExportTxtUtf8(const std::string& path, const ExportInput& in);
-[[nodiscard]] bool ExportTxtUtf16(const std::string& path, const ExportInput& in);
-[[nodiscard]] bool ExportHtmUtf8(const std::string& path, const ExportInput& in);
-[[nodiscard]] bool ExportHtmUtf16(const std::string& path, const ExportInput& in);
-
 // "&", "<", ">" and '"' as character references, so that names cannot become markup.
 [[nodiscard]] std::string EscapeHtml(std::string_view text);

@@ -1,18 +1,28 @@
 // brontelix-cli as other tools call it: output against find's, exit codes, messages.
 
+#include "CliOptions.h"
 #include "LanguageTable.h"
 #include "TerminalText.h"
 #include "TextEncoding.h"
+#include "TextFormat.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,8 +51,10 @@ std::string Quote(const std::string& s) {
 }
 
 Result Shell(const std::string& command) {
-    const fs::path base = fs::temp_directory_path() / ("brontelix-cli-out-" + std::to_string(getpid()));
-    const std::string full = "(" + command + ") >" + base.string() + ".out 2>" + base.string() + ".err";
+    const fs::path base =
+        fs::temp_directory_path() / ("brontelix-cli-out-" + std::to_string(getpid()));
+    const std::string full =
+        "(" + command + ") >" + base.string() + ".out 2>" + base.string() + ".err";
     const int status = std::system(full.c_str());
     Result r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -68,7 +80,93 @@ std::vector<std::string> SplitNul(const std::string& s) {
 
 const std::string kCli = BRONTELIX_CLI;
 
-std::string_view LanguageRussianTitle() { return LanguageText(RowExportTextTitle, LangRussian); }
+// Starts brontelix-cli with standard output on `out` and standard error on `err` (-1: closed),
+// SIGPIPE ignored (as after a shell's `trap '' PIPE`), in the C locale.
+pid_t SpawnCli(const std::vector<std::string>& args, int out, int err) {
+    std::vector<std::string> all = {kCli};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        out < 0 ? close(1) : dup2(out, 1);
+        err < 0 ? close(2) : dup2(err, 2);
+        signal(SIGPIPE, SIG_IGN);
+        setenv("LC_ALL", "C", 1);
+        execv(kCli.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit code, or -1 when it ended by a signal.
+int ExitCodeOf(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits up to a minute for `pid` to end (a hang fails the test instead of stalling the suite);
+// kills it and returns -2 when it does not.
+int ExitCodeWithin(pid_t pid) {
+    for (int i = 0; i < 3000; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    (void)ExitCodeOf(pid);
+    return -2;
+}
+
+// A locale whose decimal separator is a comma: the system's de_DE.UTF-8, else one compiled
+// into a temporary folder for LOCPATH. `available` is false when neither can be had.
+struct CommaLocale {
+    bool available = false;
+    std::string locpath; // empty: the system's
+    std::string name = "de_DE.UTF-8";
+
+    // The environment for a shell command under this locale.
+    std::string env() const {
+        return (locpath.empty() ? "" : "LOCPATH=" + Quote(locpath) + " ") + "LC_ALL=" + name + " ";
+    }
+    ~CommaLocale() {
+        if (!locpath.empty()) {
+            fs::remove_all(locpath);
+        }
+    }
+};
+
+const CommaLocale& GermanLocale() {
+    static CommaLocale l; // its destructor removes a compiled locale at exit
+    static const bool once = [] {
+        auto comma = [] {
+            const Result r = Shell(l.env() + "locale decimal_point");
+            return r.out == ",\n" && r.err.empty();
+        };
+        l.available = comma();
+        if (!l.available) {
+            l.locpath =
+                (fs::temp_directory_path() / ("brontelix-locale-" + std::to_string(getpid())))
+                    .string();
+            fs::create_directories(l.locpath);
+            (void)Shell("localedef -i de_DE -f UTF-8 " + Quote(l.locpath + "/" + l.name));
+            l.available = comma();
+        }
+        return true;
+    }();
+    (void)once;
+    return l;
+}
+
+std::string_view LanguageRussianTitle() {
+    return LanguageText(RowExportTextTitle, LangRussian);
+}
 
 class CliTree : public ::testing::Test {
 protected:
@@ -122,13 +220,17 @@ protected:
 
 TEST_F(CliTree, listsExactlyWhatFindLists) {
     for (const char* jobs : {"1", "3"}) {
-        const Result mine = Shell(AsNobody(kCli + " -q -j " + jobs + " -s 0.5 --print null " + Quote(root)));
-        const Result find = Shell(AsNobody("find -P " + Quote(root) + " -type f -size +524287c -print0"));
+        const Result mine =
+            Shell(AsNobody(kCli + " -q -j " + jobs + " -s 0.5 --print null " + Quote(root)));
+        const Result find =
+            Shell(AsNobody("find -P " + Quote(root) + " -type f -size +524287c -print0"));
         EXPECT_EQ(mine.exitCode, 0) << mine.err;
         const auto listed = SplitNul(mine.out);
         EXPECT_EQ(listed, SplitNul(find.out));
         EXPECT_EQ(listed.size(), 7u);
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), root.string() + "/a/" + std::string("caf\xe9-latin1.bin")), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(),
+                             root.string() + "/a/" + std::string("caf\xe9-latin1.bin")),
+                  1);
     }
 }
 
@@ -178,6 +280,11 @@ TEST(Cli, errorsAndExitCodes) {
         {"/nonexistent/folder", 1, "/nonexistent/folder"},
         {"-q -s 100000 /tmp", 0, ""},
         {"--help", 0, ""},
+        // An unset variable in a script is no search of the root.
+        {"-q -n -s 100000 ''", 2, "FOLDER is empty\nUsage"},
+        {"-q -n -s 100000 --lang '' /tmp", 2, "unknown language \nUsage"},
+        {"-q -n -s 100000 --lang xx /tmp", 2, "unknown language xx\nUsage"},
+        {"-q -n -s 100000 --lang de_AT.UTF-8 /tmp", 0, ""},
     };
     for (const Case& c : cases) {
         const Result r = Shell(kCli + " " + c.args);
@@ -188,11 +295,13 @@ TEST(Cli, errorsAndExitCodes) {
 }
 
 TEST(Cli, interruptStopsAndSummarisesWhatWasFound) {
-    const fs::path root = fs::temp_directory_path() / ("brontelix-sigint-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("brontelix-sigint-" + std::to_string(getpid()));
     for (int i = 0; i < 400; ++i) {
         fs::create_directories(root / std::to_string(i));
         for (int j = 0; j < 10; ++j) {
-            std::ofstream(root / std::to_string(i) / ("file-with-a-long-name-" + std::to_string(j)));
+            std::ofstream(root / std::to_string(i) /
+                          ("file-with-a-long-name-" + std::to_string(j)));
         }
     }
     int out[2];
@@ -244,7 +353,8 @@ TEST_F(CliTree, exportsInEveryFormatAndLanguage) {
         {"--export " + Quote(out / "a.htm"), "a.htm", "\xEF\xBB\xBF<HTML>", "charset = utf8\""},
         {"--export " + Quote(out / "b") + " --format htm --encoding utf16le", "b.htm",
          "\xFF\xFE" + Utf16LeBytes(u"<H"), Utf16LeBytes(u"charset = utf16\"")},
-        {"--export " + Quote(out / "c.csv"), "c.csv.txt", "\xEF\xBB\xBFList of files found by Brontelix\r\n",
+        {"--export " + Quote(out / "c.csv"), "c.csv.txt",
+         "\xEF\xBB\xBFList of files found by Brontelix\r\n",
          "\t" + root.string() + "/open/big.bin\r\n"},
         {"--export " + Quote(out / "d.txt") + " --encoding utf16le --name-only --mib", "d.txt",
          "\xFF\xFE", Utf16LeBytes(u"1.00 MiB\tbig.bin\r\n")},
@@ -290,5 +400,324 @@ TEST(TerminalText, progressLineFitsOneRow) {
         const std::string line = FitLine(c.head, c.tail, c.columns);
         EXPECT_EQ(line, c.expected) << c.tail;
         EXPECT_LE(DisplayColumns(line), std::max(c.columns, DisplayColumns(c.head))) << c.tail;
+    }
+}
+
+TEST(CliArguments, parsedIntoTypedValues) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error; // empty: parsed
+        std::function<bool(const CliOptions&)> expect;
+    } cases[] = {
+        {{"/tmp"},
+         "",
+         [](const CliOptions& o) {
+             return o.folder == "/tmp" && o.minSizeText == "100" && !o.sortKey && !o.format &&
+                    o.encoding == ExportEncoding::Utf8 && !o.lang && o.print == PrintFormat::List;
+         }},
+        {{"--sort", "modified", "--ascending", "d"},
+         "",
+         [](const CliOptions& o) { return o.sortKey == SortByLastWriteDate && o.ascending; }},
+        {{"--print=null", "--format", "htm", "--encoding=utf16le", "d"},
+         "",
+         [](const CliOptions& o) {
+             return o.print == PrintFormat::Null && o.format == ExportFormat::Htm &&
+                    o.encoding == ExportEncoding::Utf16le;
+         }},
+        {{"--created", "week", "--accessed", "earlier", "d"},
+         "",
+         [](const CliOptions& o) {
+             const DateFilterSettings& f = o.dateFilters;
+             return f.CompareCreated && f.CreatedPeriod == PeriodThisWeek && !f.CompareModified &&
+                    f.CompareAccessed && f.AccessedPeriod == PeriodEarlier;
+         }},
+        {{"-qna", "-j", "3", "-s", "-1", "d"},
+         "",
+         [](const CliOptions& o) {
+             return o.quiet && o.noSubfolders && o.analyze && o.jobs == 3 && o.minSizeText == "-1";
+         }},
+        {{"--lang", "de_AT", "-s", "0,5", "d"},
+         "",
+         [](const CliOptions& o) { return o.lang == LangGerman && o.minSizeText == "0,5"; }},
+        {{"-q", "--", "-n"},
+         "",
+         [](const CliOptions& o) { return o.folder == "-n" && !o.noSubfolders; }},
+        {{""}, "FOLDER is empty", nullptr},
+        {{}, "no FOLDER given", nullptr},
+        {{"a", "b"}, "more than one FOLDER given", nullptr},
+        {{"--lang", "", "d"}, "unknown language ", nullptr},
+        {{"--bogus", "d"}, "unknown option --bogus", nullptr},
+        {{"-j", "257", "d"}, "option --jobs needs a number of threads from 1 to 256", nullptr},
+        {{"-j", "2x", "d"}, "option --jobs needs a number of threads from 1 to 256", nullptr},
+        {{"--sort", "name", "d"},
+         "option --sort takes size, created, accessed, modified or type",
+         nullptr},
+        {{"--created", "someday", "d"},
+         "option --created takes today, yesterday, week, month, year or earlier",
+         nullptr},
+        {{"--encoding", "utf16", "d"}, "option --encoding takes utf8 or utf16le", nullptr},
+        {{"--export", "", "d"}, "option --export needs a file", nullptr},
+        {{"d", "--print"}, "option --print needs a value", nullptr},
+        {{"--quiet=x", "d"}, "option --quiet takes no value", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) {
+            shown += "[" + a + "]";
+        }
+        const CliParse p = ParseCliArguments(c.args);
+        EXPECT_FALSE(p.help) << shown;
+        if (c.error.empty()) {
+            ASSERT_TRUE(p.options.has_value()) << shown << ": " << p.error;
+            EXPECT_TRUE(c.expect(*p.options)) << shown;
+        } else {
+            EXPECT_FALSE(p.options.has_value()) << shown;
+            EXPECT_EQ(p.error, c.error) << shown;
+        }
+    }
+    EXPECT_TRUE(ParseCliArguments({"-s", "1", "--help"}).help);
+}
+
+TEST(Cli, helpDocumentsTheExitCodesAndMatchesTheReadme) {
+    const Result r = Shell(kCli + " --help");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("1 the folder cannot be opened, the output cannot be written\nor the "
+                         "export fails; 2 bad arguments; 130 interrupted"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("(with --sort, all at the end)"), std::string::npos) << r.out;
+    // The README shows the options as --help prints them.
+    const std::string readme = Slurp(fs::path(BRONTELIX_TEST_DATA) / ".." / ".." / "README.md");
+    const std::size_t start = readme.find("```\nbrontelix-cli [OPTIONS] FOLDER\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::string block = readme.substr(start + 4, readme.find("```", start + 4) - start - 4);
+    EXPECT_EQ("Usage: " + block, r.out.substr(0, r.out.find("FOLDER's files")));
+}
+
+TEST(TerminalText, controlCharactersAreWrittenOut) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"/home/u/Vid\xC3\xA9os/\xE3\x83\x87", "/home/u/Vid\xC3\xA9os/\xE3\x83\x87"},
+        {"a\\b", "a\\b"},
+        {"\x1B]0;TITLE\a\x1B[2J", "\\x1b]0;TITLE\\x07\\x1b[2J"},
+        {"new\nline\ttab\rret", "new\\nline\\ttab\\rret"},
+        {std::string("nul\0", 4) + "\x7F", "nul\\x00\\x7f"},
+        {"utf8 csi \xC2\x9B"
+         "2J, nel \xC2\x85, nbsp \xC2\xA0",
+         "utf8 csi \\u009b2J, nel \\u0085, nbsp \xC2\xA0"},
+        {"raw csi \x9B"
+         "2J, latin1 caf\xE9",
+         "raw csi \\x9b2J, latin1 caf\\xe9"},
+        {"overlong esc \xC0\x9B, surrogate \xED\xA0\x80, cut \xE3\x83",
+         "overlong esc \\xc0\\x9b, surrogate \\xed\\xa0\\x80, cut \\xe3\\x83"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TerminalSafe(c.text), c.shown) << c.shown;
+    }
+    // The progress line carries the folder being read.
+    const std::string line = ProgressLine("Files: 1  ", "/t/\x1B]0;TITLE\a\x1B[2J/\xC2\x9B", 80);
+    EXPECT_EQ(line, "\r\x1B[KFiles: 1  /t/\\x1b]0;TITLE\\x07\\x1b[2J/\\u009b");
+    const std::string shortened = ProgressLine("F ", std::string(40, '\x1B'), 20);
+    EXPECT_EQ(std::count(shortened.begin(), shortened.end(), '\x1B'), 1) << shortened; // ours
+}
+
+TEST(Cli, messagesShowControlCharactersWrittenOut) {
+    const std::string hostile = "\x1B]0;TITLE\a\x1B[2J\xC2\x9B\x9B";
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string shown;
+    } cases[] = {
+        {Quote("/nonexistent/" + hostile), 1,
+         "/nonexistent/\\x1b]0;TITLE\\x07\\x1b[2J\\u009b\\x9b ("},
+        {Quote("--" + hostile) + " /tmp", 2, "unknown option --\\x1b]0;TITLE"},
+        {"--lang " + Quote(hostile) + " /tmp", 2, "unknown language \\x1b]0;TITLE"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Shell(kCli + " " + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.shown;
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+        for (std::size_t i = 0; i < r.err.size(); ++i) {
+            const auto b = static_cast<unsigned char>(r.err[i]);
+            EXPECT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7F && b != 0x9B))
+                << c.shown << " at " << i;
+        }
+    }
+}
+
+TEST_F(CliTree, outputThatCannotBeWrittenFailsTheRun) {
+    const fs::path errFile = root.parent_path() / ("brontelix-cli-err-" + std::to_string(getpid()));
+    const std::vector<std::string> listing = {"-s", "0", root.string()};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<int()> openOut; // -1: closed
+        int error;                    // the errno the message names
+    } cases[] = {
+        {"a full device", listing, [] { return open("/dev/full", O_WRONLY); }, ENOSPC},
+        {"a closed stdout", listing, [] { return -1; }, EBADF},
+        {"a pipe nobody reads any more", listing,
+         [] {
+             int p[2];
+             EXPECT_EQ(pipe(p), 0);
+             close(p[0]);
+             return p[1];
+         },
+         EPIPE},
+        {"--help on a full device", {"--help"}, [] { return open("/dev/full", O_WRONLY); }, ENOSPC},
+        {"sorted, on a full device",
+         {"--sort", "size", "-s", "0", root.string()},
+         [] { return open("/dev/full", O_WRONLY); },
+         ENOSPC},
+    };
+    for (const Case& c : cases) {
+        const int out = c.openOut();
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int exitCode = ExitCodeOf(SpawnCli(c.args, out, err));
+        close(err);
+        if (out >= 0) {
+            close(out);
+        }
+        EXPECT_EQ(exitCode, 1) << c.name;
+        // The message only: no summary of a listing that did not arrive.
+        EXPECT_EQ(Slurp(errFile),
+                  std::string("brontelix-cli: write error: ") + std::strerror(c.error) + "\n")
+            << c.name;
+    }
+    // The summary is checked as well: it is the answer to a quiet-less run.
+    const int devNull = open("/dev/null", O_WRONLY);
+    const int full = open("/dev/full", O_WRONLY);
+    EXPECT_EQ(ExitCodeOf(SpawnCli(listing, devNull, full)), 1);
+    close(devNull);
+    close(full);
+    fs::remove(errFile);
+}
+
+TEST(Cli, interruptEndsARunWhoseOutputNobodyReads) {
+    const fs::path root =
+        fs::temp_directory_path() / ("brontelix-stall-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    // Far more than the one page the pipe below holds, in every batch the walk hands over.
+    for (int i = 0; i < 500; ++i) {
+        std::ofstream(root / (std::string(150, 'n') + "-" + std::to_string(i)));
+    }
+    const fs::path errFile = root.string() + ".err";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(fcntl(out[1], F_SETPIPE_SZ, 4096), 4096);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = SpawnCli({"-s", "0", "-j", "1", root.string()}, out[1], err);
+    close(out[1]);
+    close(err);
+    // The first bytes show that the handler is in place and that the run has more to write
+    // than the pipe takes; from here on nobody reads.
+    pollfd p{out[0], POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 60000), 1);
+    kill(pid, SIGINT);
+    const int exitCode = ExitCodeWithin(pid);
+    close(out[0]);
+    const std::string errText = Slurp(errFile);
+    fs::remove_all(root);
+    fs::remove(errFile);
+    EXPECT_EQ(exitCode, 130) << "-2: still blocked on the pipe after the interrupt";
+    EXPECT_NE(errText.find("Files: "), std::string::npos) << errText;
+    EXPECT_NE(errText.find("Total size: "), std::string::npos) << errText;
+}
+
+TEST_F(CliTree, sortedListingComesInOrderWithEveryFile) {
+    // Records that start "SIZE<TAB>": one name holds a line feed, its second line does not.
+    auto records = [](const std::string& out) {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto tab = line.find('\t');
+            if (tab != std::string::npos && tab > 0 &&
+                std::all_of(line.begin(), line.begin() + static_cast<long>(tab), ::isdigit)) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
+    auto sizes = [](const std::vector<std::string>& lines) {
+        std::vector<long long> s;
+        for (const std::string& l : lines) {
+            s.push_back(std::stoll(l.substr(0, l.find('\t'))));
+        }
+        return s;
+    };
+    const Result found = Shell(kCli + " -q -s 0 " + Quote(root));
+    ASSERT_EQ(found.exitCode, 0);
+    auto all = records(found.out);
+    std::sort(all.begin(), all.end());
+    ASSERT_GE(all.size(), 8u);
+    for (const bool ascending : {false, true}) {
+        const Result r = Shell(kCli + " -q -s 0 --sort size" + (ascending ? " --ascending " : " ") +
+                               Quote(root));
+        EXPECT_EQ(r.exitCode, 0);
+        const auto listed = records(r.out);
+        const auto s = sizes(listed);
+        EXPECT_TRUE(ascending ? std::is_sorted(s.begin(), s.end())
+                              : std::is_sorted(s.rbegin(), s.rend()))
+            << r.out;
+        auto same = listed;
+        std::sort(same.begin(), same.end());
+        EXPECT_EQ(same, all);
+    }
+}
+
+TEST(CliLocale, minimumSizeIgnoresTheNumericLocale) {
+    const CommaLocale& german = GermanLocale();
+    bool commaNumbers = false;
+    if (german.available) {
+        if (!german.locpath.empty()) {
+            setenv("LOCPATH", german.locpath.c_str(), 1);
+        }
+        commaNumbers = std::setlocale(LC_NUMERIC, german.name.c_str()) != nullptr &&
+                       std::string(std::localeconv()->decimal_point) == ",";
+        unsetenv("LOCPATH");
+    }
+    Locale comma;
+    comma.decimalSeparator = ",";
+    struct Case {
+        std::string text;
+        std::optional<std::int64_t> bytes;
+    } cases[] = {
+        {"0,5", 524288},
+        {"0.5", 524288},
+        {"+1,25", 1310720},
+        {"-0,5", -524288},
+        {"2,5e1", 25 * 1048576LL},
+        {"1e400", INT64_MAX}, // beyond a double: saturates as beyond 64 bits does
+        {"-1e400", INT64_MIN},
+        {"1e-400", 0},
+        {"1" + std::string(400, '0'), INT64_MAX},
+        {"0," + std::string(400, '0') + "1", 0},
+        {"0,5,5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MinSizeBytesFromText(c.text, comma), c.bytes) << c.text;
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    if (!commaNumbers) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale (the \"locales\" package has its sources)";
+    }
+}
+
+TEST_F(CliTree, decimalSizeUnderACommaLocale) {
+    const CommaLocale& german = GermanLocale();
+    if (!german.available) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale (the \"locales\" package has its sources)";
+    }
+    for (const char* size : {"0,5", "0.5"}) {
+        const Result r =
+            Shell(german.env() + kCli + " -q -s " + size + " --print null " + Quote(root));
+        EXPECT_EQ(r.exitCode, 0) << size << r.err;
+        const auto listed = SplitNul(r.out);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), root.string() + "/one-less"), 0) << size;
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), root.string() + "/exact"), 1) << size;
     }
 }

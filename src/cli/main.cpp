@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "EnvironmentLocale.h"
+#include "ExportCleanup.h"
 #include "ExportWriters.h"
 #include "LanguageTable.h"
 #include "Output.h"
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
     FolderScan scan(options);
 
     InstallInterruptHandler();
+    InstallExportCleanupOnSignals(); // SIGTERM and SIGHUP; SIGINT stays ours (a flag)
     bool started = false;
     {
         const BlockInterrupt walkersIgnoreIt;

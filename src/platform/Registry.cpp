@@ -1,0 +1,449 @@
+#include "Registry.h"
+
+#include "AsciiCase.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
+// Far above any settings file; a larger one is not read into memory but set aside.
+constexpr std::size_t kMaxFileSize = 16u << 20;
+
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
+
+std::string ParentFolder(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// mkdir -p with 0700 for every folder made; 0 or -1 with errno set.
+int MakeFolders(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) == 0) {
+        return 0;
+    }
+    if (errno == ENOENT) {
+        const std::string parent = ParentFolder(path);
+        if (parent == path || parent == "." || MakeFolders(parent) != 0) {
+            return -1;
+        }
+        if (::mkdir(path.c_str(), 0700) == 0) {
+            return 0;
+        }
+    }
+    if (errno != EEXIST) {
+        return -1;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return -1;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return 0;
+}
+
+// The whole file (at most kMaxFileSize + 1 bytes); false with errno set when it cannot be
+// read, with ENOENT when it does not exist and EINVAL when it is not a regular file.
+bool ReadFile(const std::string& path, std::string& text) {
+    // O_NONBLOCK: a FIFO in the file's place must not hang the program; no effect on a file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    while (text.size() <= kMaxFileSize) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Replaces `path` atomically with `text`: a temporary file in the same folder, synced, renamed
+// over it. A symbolic link at `path` stays and its target is replaced. The old file's mode is
+// kept; a new file gets 0600. Throws RegistryError, leaving the old file untouched.
+void ReplaceFile(const std::string& path, std::string_view text) {
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    mode_t mode = 0600;
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    }
+    const std::string folder = ParentFolder(target);
+    std::string temporary = folder + "/.user.reg-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        throw RegistryError("cannot write in " + folder + ": " + ErrnoText(errno));
+    }
+    const auto fail = [&](int error) {
+        ::unlink(temporary.c_str());
+        throw RegistryError("cannot write " + target + ": " + ErrnoText(error));
+    };
+    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(error);
+    }
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        fail(errno);
+    }
+    // The rename itself lasts only once the folder is synced; the file is whole either way.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
+} // namespace
+
+std::string MoveAside(const std::string& path, std::time_t when) {
+    std::tm local{};
+    char stamp[32] = {};
+    if (::localtime_r(&when, &local) == nullptr ||
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0) {
+        errno = EINVAL;
+        return {};
+    }
+    const std::string base = path + ".bad-" + stamp;
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string name = n == 1 ? base : base + '-' + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            return name;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return {};
+        }
+        // A file system without RENAME_NOREPLACE: look first (only this program renames here).
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) {
+            continue;
+        }
+        if (errno != ENOENT || ::rename(path.c_str(), name.c_str()) != 0) {
+            return {};
+        }
+        return name;
+    }
+    errno = EEXIST;
+    return {};
+}
+
+std::string Registry::DefaultFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        return std::string(config) + "/brontelix";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        return std::string(home) + "/.config/brontelix";
+    }
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
+        return std::string(found->pw_dir) + "/.config/brontelix";
+    }
+    return {};
+}
+
+Registry::Registry(std::string folder) : m_folder(std::move(folder)) {
+    while (m_folder.size() > 1 && m_folder.back() == '/') {
+        m_folder.pop_back();
+    }
+    m_path = m_folder + "/user.reg";
+    load();
+}
+
+void Registry::unavailable(const std::string& why) {
+    m_state = State::Unavailable;
+    m_problem = why;
+    m_hive = Hive();
+}
+
+void Registry::load() {
+    if (m_folder.empty()) {
+        unavailable("no home folder (neither XDG_CONFIG_HOME nor HOME is set)");
+        return;
+    }
+    if (MakeFolders(m_folder) != 0) {
+        unavailable("cannot create " + m_folder + ": " + ErrnoText(errno));
+        return;
+    }
+    std::string text;
+    if (!ReadFile(m_path, text)) {
+        if (errno == ENOENT) {
+            m_state = State::New;
+        } else {
+            unavailable("cannot read " + m_path + ": " +
+                        (errno == EINVAL ? std::string("not a regular file") : ErrnoText(errno)));
+        }
+        return;
+    }
+    if (text.empty()) {
+        m_state = State::New;
+        return;
+    }
+    try {
+        if (text.size() > kMaxFileSize) {
+            throw HiveParseError(1, "larger than 16 MiB");
+        }
+        m_hive = Hive::Parse(text);
+        m_state = State::Loaded;
+    } catch (const HiveParseError& e) {
+        m_setAside = MoveAside(m_path, std::time(nullptr));
+        if (m_setAside.empty()) {
+            unavailable(m_path + " is not a settings file (" + e.what() +
+                        ") and cannot be renamed: " + ErrnoText(errno));
+            return;
+        }
+        m_state = State::SetAside;
+        m_problem = e.what();
+    }
+}
+
+std::optional<std::string> Registry::fullPath(std::string_view path) const {
+    const bool absolute = path.starts_with('\\');
+    if (absolute) {
+        path.remove_prefix(1);
+    }
+    if (path.ends_with('\\')) {
+        path.remove_suffix(1);
+    }
+    std::string full(absolute || !m_key ? kRoot : std::string_view(*m_key));
+    if (!path.empty()) {
+        full += '\\';
+        full += path;
+    }
+    if (!ValidKeyPath(full)) {
+        return std::nullopt;
+    }
+    return full;
+}
+
+bool Registry::OpenKey(std::string_view path, bool canCreate) {
+    const auto full = fullPath(path);
+    if (!available() || !full) {
+        return false;
+    }
+    if (*full != kRoot && !m_hive.KeyExists(*full)) {
+        if (!canCreate) {
+            return false;
+        }
+        m_hive.CreateKey(*full);
+        m_dirty = true;
+    }
+    m_key = *full;
+    return true;
+}
+
+void Registry::CloseKey() {
+    m_key.reset();
+}
+
+bool Registry::KeyExists(std::string_view path) const {
+    const auto full = fullPath(path);
+    return available() && full && (*full == kRoot || m_hive.KeyExists(*full));
+}
+
+bool Registry::DeleteKey(std::string_view path) {
+    const auto full = fullPath(path);
+    if (!available() || !full || full->size() == kRoot.size()) {
+        return false;
+    }
+    if (m_key) {
+        // The open key goes when it is the deleted one or lies below it.
+        const std::string open = LowerAscii(*m_key);
+        const std::string deleted = LowerAscii(*full);
+        if (open == deleted || open.starts_with(deleted + '\\')) {
+            m_key.reset();
+        }
+    }
+    if (!m_hive.DeleteKey(*full)) {
+        return false;
+    }
+    m_dirty = true;
+    return true;
+}
+
+bool Registry::ValueExists(std::string_view name) const {
+    return m_key && m_hive.FindValue(*m_key, name) != nullptr;
+}
+
+bool Registry::DeleteValue(std::string_view name) {
+    if (!m_key || !m_hive.DeleteValue(*m_key, name)) {
+        return false;
+    }
+    m_dirty = true;
+    return true;
+}
+
+const HiveValue& Registry::value(std::string_view name, const char* typeName, std::uint32_t type,
+                                 std::size_t size) const {
+    if (!available()) {
+        throw RegistryError(m_problem);
+    }
+    if (!m_key) {
+        throw RegistryError("no key is open");
+    }
+    const HiveValue* v = m_hive.FindValue(*m_key, name);
+    if (v == nullptr) {
+        throw RegistryError("value \"" + std::string(name) + "\" is missing");
+    }
+    if (v->type != type || (size != 0 && v->data.size() != size)) {
+        throw RegistryError("value \"" + std::string(name) + "\" is not " + typeName);
+    }
+    return *v;
+}
+
+std::int32_t Registry::ReadInteger(std::string_view name) const {
+    const std::string& data = value(name, "a REG_DWORD", kRegDword, 4).data;
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+bool Registry::ReadBool(std::string_view name) const {
+    return ReadInteger(name) != 0;
+}
+
+double Registry::ReadFloat(std::string_view name) const {
+    const std::string& data = value(name, "a REG_BINARY of 8 bytes", kRegBinary, 8).data;
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) {
+        bits = (bits << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
+    }
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::string Registry::ReadString(std::string_view name) const {
+    const HiveValue& v = value(name, "a REG_SZ", kRegSz, 0);
+    if (v.quoted) {
+        return v.data;
+    }
+    std::string text;
+    if (!Utf16LeToUtf8(v.data, true, text)) {
+        throw RegistryError("value \"" + std::string(name) + "\" is not valid UTF-16");
+    }
+    return text;
+}
+
+void Registry::write(std::string_view name, std::uint32_t type, std::string data, bool quoted) {
+    if (!available()) {
+        throw RegistryError(m_problem);
+    }
+    if (!m_key) {
+        throw RegistryError("no key is open");
+    }
+    m_hive.SetValue(*m_key, HiveValue{std::string(name), type, std::move(data), quoted});
+    m_dirty = true;
+}
+
+void Registry::WriteInteger(std::string_view name, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    write(name, kRegDword,
+          {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)},
+          false);
+}
+
+void Registry::WriteBool(std::string_view name, bool value) {
+    WriteInteger(name, value ? 1 : 0);
+}
+
+void Registry::WriteFloat(std::string_view name, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::string data(8, '\0');
+    for (std::size_t i = 0; i < 8; ++i) {
+        data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    write(name, kRegBinary, std::move(data), false);
+}
+
+void Registry::WriteString(std::string_view name, std::string_view value) {
+    if (FitsOnOneLine(value)) {
+        write(name, kRegSz, std::string(value), true);
+        return;
+    }
+    std::string units;
+    if (value.find('\0') != std::string_view::npos || !Utf8ToUtf16Le(value, units)) {
+        throw RegistryError("value \"" + std::string(name) +
+                            "\": a string must be UTF-8 without NUL");
+    }
+    units.append(2, '\0');
+    write(name, kRegSz, std::move(units), false);
+}
+
+void Registry::Flush() {
+    if (!available()) {
+        throw RegistryError(m_problem);
+    }
+    if (!m_dirty) {
+        return;
+    }
+    ReplaceFile(m_path, m_hive.Serialize());
+    m_dirty = false;
+}

@@ -6,7 +6,7 @@
 #include "ExportWriters.h"
 #include "LanguageTable.h"
 #include "Output.h"
-#include "ScanFolder.h"
+#include "SearchRun.h"
 #include "SortList.h"
 #include "TerminalText.h"
 #include "TextFormat.h"
@@ -73,28 +73,23 @@ void Diagnose(const std::string& message) {
     (void)WriteFully(STDERR_FILENO, "brontelix-cli: " + TerminalSafe(message) + "\n");
 }
 
-struct Totals {
-    std::int64_t FoundCount = 0;
-    std::int64_t FoundTotalSize = 0;
-};
-
 // The running count, total and folder on one terminal row, at most every 250 ms.
 class ProgressDisplay {
 public:
     ProgressDisplay(bool enabled, int lang, const Locale& locale)
         : m_enabled(enabled), m_lang(lang), m_locale(locale) {}
 
-    void tick(const FolderScan& scan, const Totals& totals) {
+    void tick(const SearchRun& run) {
         const auto now = std::chrono::steady_clock::now();
         if (!m_enabled || now - m_last < std::chrono::milliseconds(250)) {
             return;
         }
         m_last = now;
-        const std::string head = StatusCountText(totals.FoundCount, m_lang) + "  " +
-                                 StatusTotalText(totals.FoundTotalSize, m_lang, m_locale) + "  ";
+        const std::string head = StatusCountText(run.foundCount(), m_lang) + "  " +
+                                 StatusTotalText(run.foundTotalSize(), m_lang, m_locale) + "  ";
         // The last column is left free, so that \r can overwrite the row.
         const std::string line =
-            ProgressLine(head, scan.progress().currentFolder, TerminalColumns() - 1);
+            ProgressLine(head, run.progress().currentFolder, TerminalColumns() - 1);
         m_shown = WriteFully(STDERR_FILENO, line);
         m_enabled = m_shown; // a terminal that takes no more gets no more progress
     }
@@ -110,12 +105,12 @@ private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
-bool ExportList(const CliOptions& o, const FileList& files, const Totals& totals, int lang,
+bool ExportList(const CliOptions& o, const FileList& files, std::int64_t foundTotalSize, int lang,
                 const Locale& locale) {
     ExportInput in;
     in.files = &files;
     in.searchRoot = o.folder;
-    in.foundTotalSize = totals.FoundTotalSize;
+    in.foundTotalSize = foundTotalSize;
     in.showFullPath = !o.nameOnly;
     in.sizeInMiB = o.mib;
     in.lang = lang;
@@ -162,52 +157,45 @@ int main(int argc, char** argv) {
     options.dateFilters = o.dateFilters;
     options.analyze = o.analyze;
     options.jobs = o.jobs;
-    FolderScan scan(options);
+    SearchRun run(options);
 
     InstallInterruptHandler();
     InstallExportCleanupOnSignals(); // SIGTERM and SIGHUP; SIGINT stays ours (a flag)
     bool started = false;
     {
         const BlockInterrupt walkersIgnoreIt;
-        started = scan.start();
+        started = run.start();
     }
     if (!started) {
         (void)WriteFully(STDERR_FILENO, std::string(LanguageText(RowCannotOpenFolder, lang)) +
-                                            TerminalSafe(scan.root()) + " (" +
-                                            std::strerror(scan.rootError()) + ")\n");
+                                            TerminalSafe(run.root()) + " (" +
+                                            std::strerror(run.rootError()) + ")\n");
         return 1;
     }
 
     ProgressDisplay progress(!o.quiet && isatty(STDERR_FILENO), lang, locale);
     const bool listAsFound = !o.sortKey;
     const bool keep = o.sortKey || !o.exportFile.empty();
-    Totals totals;
     FileList found; // kept only to sort or export
-    const auto waiting = [&] { progress.tick(scan, totals); };
-    for (;;) {
+    const auto waiting = [&] { progress.tick(run); };
+    while (!run.ended()) {
         if (InterruptRequested() || listing.state() == ListingOutput::State::Failed) {
-            scan.stop();
+            run.stop();
         }
-        const bool finished = scan.isFinished();
-        std::vector<FileInfo> batch = scan.takeFound(std::chrono::milliseconds(100));
-        std::string out;
-        for (const FileInfo& f : batch) {
-            ++totals.FoundCount;
-            totals.FoundTotalSize += f.FileSize;
-            if (listAsFound) {
+        std::vector<FileInfo> batch = run.take(std::chrono::milliseconds(100));
+        if (listAsFound) {
+            std::string out;
+            for (const FileInfo& f : batch) {
                 PrintFile(f, o.print, out);
             }
+            (void)listing.write(out, waiting);
         }
-        (void)listing.write(out, waiting);
         if (keep) {
             std::move(batch.begin(), batch.end(), std::back_inserter(found));
         }
-        progress.tick(scan, totals);
-        if (finished) { // finished before the take: that batch held everything
-            break;
-        }
+        progress.tick(run);
     }
-    scan.wait();
+    run.wait();
 
     if (o.sortKey && !InterruptRequested()) {
         // The command line has no registered icons, so type sorts by class.
@@ -220,11 +208,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!o.quiet) {
-        std::string summary = StatusCountText(totals.FoundCount, lang) + "\n" +
-                              StatusTotalText(totals.FoundTotalSize, lang, locale) + "\n";
-        if (scan.unreadableCount() > 0) {
+        std::string summary;
+        // As find says it: the repeat was not walked, so nothing in it is counted twice.
+        for (const std::string& folder : run.loopFolders()) {
+            summary += "brontelix-cli: file system loop detected: " + TerminalSafe(folder) + "\n";
+        }
+        summary += StatusCountText(run.foundCount(), lang) + "\n" +
+                   StatusTotalText(run.foundTotalSize(), lang, locale) + "\n";
+        if (run.unreadableCount() > 0) {
             summary += std::string(LanguageText(RowUnreadableFolders, lang)) +
-                       std::to_string(scan.unreadableCount()) + "\n";
+                       std::to_string(run.unreadableCount()) + "\n";
         }
         if (!progress.clear() || !WriteFully(STDERR_FILENO, summary)) {
             return 1; // nowhere left to say so
@@ -233,7 +226,7 @@ int main(int argc, char** argv) {
     if (InterruptRequested()) {
         return 130;
     }
-    if (!o.exportFile.empty() && !ExportList(o, found, totals, lang, locale)) {
+    if (!o.exportFile.empty() && !ExportList(o, found, run.foundTotalSize(), lang, locale)) {
         (void)WriteFully(STDERR_FILENO, std::string(LanguageText(RowFileNotCreated, lang)) + "\n");
         return 1;
     }

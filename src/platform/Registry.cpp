@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -18,7 +19,7 @@ constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 constexpr std::size_t kMaxFileSize = 16u << 20;
 
 std::string ErrnoText(int error) {
-    return std::strerror(error);
+    return std::generic_category().message(error);
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -162,7 +163,7 @@ std::string MoveAside(const std::string& path, std::time_t when) {
     }
     const std::string base = path + ".bad-" + stamp;
     for (int n = 1; n <= 1000; ++n) {
-        const std::string name = n == 1 ? base : base + '-' + std::to_string(n);
+        std::string name = n == 1 ? base : base + '-' + std::to_string(n);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
             return name;
         }
@@ -187,11 +188,12 @@ std::string MoveAside(const std::string& path, std::time_t when) {
 }
 
 std::string Registry::DefaultFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
+    // Read once at start-up, before any thread that could change the environment.
+    const char* config = std::getenv("XDG_CONFIG_HOME"); // NOLINT(concurrency-mt-unsafe)
     if (config != nullptr && config[0] == '/') {
         return std::string(config) + "/brontelix";
     }
-    const char* home = std::getenv("HOME");
+    const char* home = std::getenv("HOME"); // NOLINT(concurrency-mt-unsafe)
     if (home != nullptr && home[0] != '\0') {
         return std::string(home) + "/.config/brontelix";
     }
@@ -242,22 +244,26 @@ void Registry::load() {
         m_state = State::New;
         return;
     }
-    try {
-        if (text.size() > kMaxFileSize) {
-            throw HiveParseError(1, "larger than 16 MiB");
-        }
-        m_hive = Hive::Parse(text);
-        m_state = State::Loaded;
-    } catch (const HiveParseError& e) {
-        m_setAside = MoveAside(m_path, std::time(nullptr));
-        if (m_setAside.empty()) {
-            unavailable(m_path + " is not a settings file (" + e.what() +
-                        ") and cannot be renamed: " + ErrnoText(errno));
+    std::string why;
+    if (text.size() > kMaxFileSize) {
+        why = "larger than 16 MiB";
+    } else {
+        try {
+            m_hive = Hive::Parse(text);
+            m_state = State::Loaded;
             return;
+        } catch (const HiveParseError& e) {
+            why = e.what();
         }
-        m_state = State::SetAside;
-        m_problem = e.what();
     }
+    m_setAside = MoveAside(m_path, std::time(nullptr));
+    if (m_setAside.empty()) {
+        unavailable(m_path + " is not a settings file (" + why +
+                    ") and cannot be renamed: " + ErrnoText(errno));
+        return;
+    }
+    m_state = State::SetAside;
+    m_problem = why;
 }
 
 std::optional<std::string> Registry::fullPath(std::string_view path) const {

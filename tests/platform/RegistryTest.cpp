@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <csignal>
@@ -9,7 +10,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -524,9 +524,11 @@ TEST_F(RegistryTest, aFileThatDoesNotParseIsSetAsideAndNeverOverwritten) {
     Registry store(m_folder.string());
     ASSERT_EQ(store.state(), Registry::State::SetAside);
     EXPECT_NE(store.problem().find("line 5"), std::string::npos) << store.problem();
-    EXPECT_TRUE(std::regex_match(fs::path(store.setAsidePath()).filename().string(),
-                                 std::regex(R"(user\.reg\.bad-\d{8}-\d{6})")))
-        << store.setAsidePath();
+    const std::string aside = fs::path(store.setAsidePath()).filename().string();
+    EXPECT_TRUE(aside.size() == 28 && aside.starts_with("user.reg.bad-") && aside[21] == '-' &&
+                std::all_of(aside.begin() + 13, aside.end(),
+                            [](char c) { return c == '-' || (c >= '0' && c <= '9'); }))
+        << aside;
     EXPECT_EQ(fs::path(store.setAsidePath()).parent_path(), m_folder);
     EXPECT_EQ(ReadText(store.setAsidePath()), corrupt);
     EXPECT_EQ(Mode(store.setAsidePath()), 0640u);
@@ -538,6 +540,14 @@ TEST_F(RegistryTest, aFileThatDoesNotParseIsSetAsideAndNeverOverwritten) {
     store.Flush();
     EXPECT_EQ(ReadText(file()), kHead + "\"Lang\"=dword:00000000\n\n");
     EXPECT_EQ(ReadText(store.setAsidePath()), corrupt);
+}
+
+TEST_F(RegistryTest, aFileTooLargeForASettingsFileIsSetAsideUnread) {
+    writeFile(kHead);
+    fs::resize_file(file(), (16u << 20) + 1); // sparse: costs no disk
+    Registry store(m_folder.string());
+    EXPECT_EQ(store.state(), Registry::State::SetAside);
+    EXPECT_EQ(fs::file_size(store.setAsidePath()), (16u << 20) + 1);
 }
 
 TEST_F(RegistryTest, settingAsideNeverReplacesAnEarlierCopy) {

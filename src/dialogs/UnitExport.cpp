@@ -48,8 +48,9 @@ TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox
                          QWidget* parent)
     : QDialog(parent), m_base(std::move(base)), m_messageBox(std::move(messageBox)) {
     setWindowTitle(Text(RowExportTitle));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setMinimumWidth(520);
+    // A title and a close button only: no help, no minimising, no maximising.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 10);
     LabelLogo = new Banner(this);
@@ -96,6 +97,10 @@ TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox
     buttons->addWidget(ButtonExport);
     body->addLayout(buttons);
     outer->addLayout(body);
+    // A fixed size, as a single-border dialog: nothing in it gains from more room, and less
+    // would squeeze it.
+    LabelLogo->setMinimumWidth(520);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 
     EditPath->setText(QString::fromStdString(
         DefaultExportPath(homeFolder.toStdString(), m_base.lang, m_base.locale, m_base.today)));

@@ -10,14 +10,18 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 namespace {
 constexpr int kPanelWidth = 250;
@@ -44,6 +48,83 @@ QComboBox* PeriodList(QWidget* parent) {
     c->setMinimumWidth(100);
     return c;
 }
+
+// Pages as high without their pictures as with them, so that dropping or restoring the
+// pictures never moves what lies below.
+class SteadyTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        QSize size = QTabBar::tabSizeHint(index);
+        if (tabIcon(index).isNull()) {
+            size.rheight() += std::max(0, iconSize().height() - fontMetrics().height());
+        }
+        return size;
+    }
+};
+
+class HotSettingsTabs : public QTabWidget {
+public:
+    explicit HotSettingsTabs(QWidget* parent) : QTabWidget(parent) {
+        setTabBar(new SteadyTabBar(this));
+    }
+};
+
+// Enter presses the window's default button wherever the focus is, as in a dialog: a key press
+// that no control takes for itself goes on to the window. An open drop-down list is a window of
+// its own and keeps its Enter for its choice.
+class EnterPressesButton : public QObject {
+public:
+    EnterPressesButton(QWidget* window, QPushButton* button) : QObject(window), m_button(button) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter =
+            (key->key() == Qt::Key_Return && key->modifiers() == Qt::NoModifier) ||
+            (key->key() == Qt::Key_Enter && (key->modifiers() & ~Qt::KeypadModifier) == 0);
+        if (!enter) {
+            return false;
+        }
+        if (!key->isAutoRepeat()) { // a held key must not start and stop by turns
+            m_button->click();
+        }
+        return true;
+    }
+
+private:
+    QPushButton* m_button;
+};
+
+// Calls `then` whenever the watched widget gets a new width.
+class WidthWatcher : public QObject {
+public:
+    WidthWatcher(QWidget* watched, std::function<void()> then)
+        : QObject(watched), m_then(std::move(then)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().width() != resize->oldSize().width()) {
+                m_then();
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 } // namespace
 
 void TMainForm::BuildComponents() {
@@ -64,6 +145,8 @@ void TMainForm::BuildComponents() {
     ComboBoxPath = new QComboBox(Panel);
     ComboBoxPath->setEditable(true);
     ComboBoxPath->setInsertPolicy(QComboBox::NoInsert);
+    // What the user types is what is searched: no completion ever changes a typed text.
+    ComboBoxPath->setCompleter(nullptr);
     ComboBoxPath->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     SpeedButtonUpdateDrives = new QToolButton(Panel);
     SpeedButtonUpdateDrives->setIcon(AppIcon("update-drives"));
@@ -78,6 +161,7 @@ void TMainForm::BuildComponents() {
     ComboBoxMinSize = new QComboBox(Panel);
     ComboBoxMinSize->setEditable(true);
     ComboBoxMinSize->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxMinSize->setCompleter(nullptr); // else "10" and Enter would search for "100"
     ComboBoxMinSize->addItems({"50", "100", "250", "500", "700", "1000", "2000", "4000", "8000"});
     ComboBoxMinSize->setCurrentIndex(1);
     ComboBoxMinSize->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -90,7 +174,7 @@ void TMainForm::BuildComponents() {
     GroupBoxHotSettings = new QGroupBox(Panel);
     auto* hot = new QVBoxLayout(GroupBoxHotSettings);
     hot->setContentsMargins(4, 4, 4, 4);
-    PageControlHotSettings = new QTabWidget(GroupBoxHotSettings);
+    PageControlHotSettings = new HotSettingsTabs(GroupBoxHotSettings);
     TabSheetBasic = new QWidget;
     auto* basic = new QVBoxLayout(TabSheetBasic);
     basic->setSpacing(2);
@@ -215,7 +299,7 @@ void TMainForm::FitTextsToPanel() {
     // other, the pages drop their pictures; a Start/Stop caption that is too long gets a
     // smaller font rather than being cut.
     QTabBar* bar = PageControlHotSettings->tabBar();
-    const int available = PageControlHotSettings->width() > 0 ? PageControlHotSettings->width() : 214;
+    const int available = PageControlHotSettings->width();
     PageControlHotSettings->setTabIcon(0, AppIcon("page-basic"));
     PageControlHotSettings->setTabIcon(1, AppIcon("page-extra"));
     if (bar->sizeHint().width() > available) {
@@ -242,8 +326,9 @@ void TMainForm::SetHotSettingsStyle(int style) {
 
 void TMainForm::ConnectHandlers() {
     connect(ButtonStartStop, &QPushButton::clicked, this, &TMainForm::ButtonStartStopClick);
-    connect(ComboBoxPath->lineEdit(), &QLineEdit::returnPressed, ButtonStartStop, &QPushButton::click);
-    connect(ComboBoxMinSize->lineEdit(), &QLineEdit::returnPressed, ButtonStartStop, &QPushButton::click);
+    new EnterPressesButton(this, ButtonStartStop);
+    // The page pictures fit or not by the real width, known only once the panel is laid out.
+    new WidthWatcher(PageControlHotSettings, [this] { FitTextsToPanel(); });
     connect(SpeedButtonUpdateDrives, &QToolButton::clicked, this, &TMainForm::FillDriveList);
 
     // Each box mirrors its setting; the display boxes repaint the list, the date boxes enable

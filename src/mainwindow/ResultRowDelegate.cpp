@@ -7,7 +7,19 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+
+namespace {
+// Where the path or name of a row starts when a size text `sizeTextWidth` pixels wide is
+// shown: after the size column, or after the size text and a gap where that text is wider
+// than the column, so that a long size is never drawn over the path. The column keeps its width.
+int PathTextLeft(int rowLeft, int paddingForSize, int sizeTextWidth) {
+    constexpr int gap = 8;
+    return rowLeft + 20 + std::max(paddingForSize, sizeTextWidth + gap);
+}
+} // namespace
 
 std::optional<QColor> RiskColour(std::uint8_t score) {
     if (score == 0) {
@@ -46,7 +58,8 @@ RowZone ZoneAt(int x, const RowButtons& buttons) {
     if (x >= buttons.propertiesX && x < buttons.propertiesX + ButtonWidth) {
         return RowZone::Properties;
     }
-    if (buttons.webSearchX >= 0 && x >= buttons.webSearchX && x < buttons.webSearchX + ButtonWidth) {
+    if (buttons.webSearchX >= 0 && x >= buttons.webSearchX &&
+        x < buttons.webSearchX + ButtonWidth) {
         return RowZone::WebSearch;
     }
     return RowZone::Reveal;
@@ -66,7 +79,8 @@ QSize ResultRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
 
 void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
-    const auto* f = static_cast<const FileInfo*>(index.data(ResultListModel::FileInfoRole).value<const void*>());
+    const auto* f = static_cast<const FileInfo*>(
+        index.data(ResultListModel::FileInfoRole).value<const void*>());
     if (f == nullptr) {
         return;
     }
@@ -97,9 +111,13 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     int x = L + 20;
     if (m_settings->ShowSize) {
-        painter->drawText(QRect(x, T, m_settings->PaddingForSize, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          QString::fromUtf8(ListSizeText(f->FileSize, m_settings->Lang, *m_locale)));
-        x += m_settings->PaddingForSize;
+        const QString size =
+            QString::fromUtf8(ListSizeText(f->FileSize, m_settings->Lang, *m_locale));
+        // Measured on the device painted on: its resolution decides the text's width.
+        const int width = QFontMetrics(option.font, painter->device()).horizontalAdvance(size);
+        painter->drawText(QRect(x, T, std::max(m_settings->PaddingForSize, width), RowHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter, size);
+        x = PathTextLeft(L, m_settings->PaddingForSize, width);
     }
     const std::string& shown = m_settings->ShowFullPath ? f->FullPath : f->FileName;
     painter->drawText(QRect(x, T, 1 << 20, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -111,9 +129,11 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         m_rowButtons = RowButtonsFor(rect, visibleRight, f->TypeClass == Unclassified);
         painter->fillRect(m_rowButtons.strip, background);
         if (m_rowButtons.webSearchX >= 0) {
-            m_images[WebSearchButtonImage].paint(painter, QRect(m_rowButtons.webSearchX, T + 1, 16, 16));
+            m_images[WebSearchButtonImage].paint(painter,
+                                                 QRect(m_rowButtons.webSearchX, T + 1, 16, 16));
         }
-        m_images[PropertiesButtonImage].paint(painter, QRect(m_rowButtons.propertiesX, T + 1, 16, 16));
+        m_images[PropertiesButtonImage].paint(painter,
+                                              QRect(m_rowButtons.propertiesX, T + 1, 16, 16));
     }
     painter->restore();
 }

@@ -31,9 +31,9 @@ inline constexpr int ListImageCount = 20;
 // right edge of the visible part of the row (the viewport's width: it shrinks when a vertical
 // scroll bar appears, so the buttons move left with it).
 struct RowButtons {
-    QRect strip;            // filled with the selection colour, hiding text beneath
-    int propertiesX = 0;    // left edge of the properties button
-    int webSearchX = -1;    // left edge of the web-search button, -1 when there is none
+    QRect strip;         // filled with the selection colour, hiding text beneath
+    int propertiesX = 0; // left edge of the properties button
+    int webSearchX = -1; // left edge of the web-search button, -1 when there is none
 };
 [[nodiscard]] RowButtons RowButtonsFor(const QRect& rowRect, int visibleRight, bool unclassified);
 
@@ -44,8 +44,8 @@ enum class RowZone { Reveal, Properties, WebSearch };
 class ResultRowDelegate : public QStyledItemDelegate {
 public:
     // `settings` and `locale` must outlive the delegate; `listImages` holds ListImageCount icons.
-    ResultRowDelegate(const TSettings* settings, const Locale* locale, std::vector<QIcon> listImages,
-                      QObject* parent = nullptr);
+    ResultRowDelegate(const TSettings* settings, const Locale* locale,
+                      std::vector<QIcon> listImages, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -54,7 +54,9 @@ public:
 
     // The buttons of the most recently painted selected row.
     [[nodiscard]] const RowButtons& lastRowButtons() const { return m_rowButtons; }
-    [[nodiscard]] const QIcon& listImage(int i) const { return m_images[static_cast<std::size_t>(i)]; }
+    [[nodiscard]] const QIcon& listImage(int i) const {
+        return m_images[static_cast<std::size_t>(i)];
+    }
 
 private:
     const TSettings* m_settings;

@@ -10,6 +10,7 @@
 #include "UnitMain.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
@@ -32,11 +33,14 @@
 #include <filesystem>
 #include <QToolButton>
 #include <atomic>
+#include <algorithm>
 #include <climits>
 #include <clocale>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +119,46 @@ class MainWindowTest : public QObject {
         w.ComboBoxMinSize->setEditText(minSize);
         w.ButtonStartStop->click();
         return finished.count() > 0 || finished.wait(20000);
+    }
+
+    // Whether the list shows any row: anything painted in the icon column that is not the
+    // list's background (every row has its picture there, odd rows their stripe).
+    static bool showsARow(ResultListView* list) {
+        const QImage image = list->viewport()->grab().toImage();
+        const QColor base = list->palette().color(QPalette::Base);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < std::min(40, image.width()); ++x) {
+                if (image.pixelColor(x, y) != base) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    static bool lastRowInView(const TMainForm& w) {
+        const QModelIndex last = w.Model->index(w.Model->rowCount() - 1);
+        return last.isValid() &&
+               w.ListBox->viewport()->rect().contains(w.ListBox->visualRect(last));
+    }
+
+    // `count` empty files in folders of 100, made once per run.
+    QString manyFiles(int count) {
+        const QString root = m_dir.path() + "/many-" + QString::number(count);
+        if (QDir(root).exists()) {
+            return root;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QString folder = root + "/" + QString::number(i / 100);
+            if (i % 100 == 0) {
+                QDir().mkpath(folder);
+            }
+            const int fd =
+                ::open(QString(folder + "/f" + QString::number(i)).toLocal8Bit().constData(),
+                       O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ::close(fd);
+        }
+        return root;
     }
 
 private slots:
@@ -616,6 +660,244 @@ private slots:
         QCOMPARE(m_rec.opened.size(), 2);
         QCOMPARE(m_rec.opened[0].toString(), w.WebsiteUrl + "/check_version.php?version=120&language=5");
         QCOMPARE(m_rec.opened[1].toString(), w.WebsiteUrl + "/help.html");
+    }
+
+    void listShowsRowsAndFollowsTheNewestAtEveryDelivery() {
+        constexpr int Files = 50000;
+        const QString root = manyFiles(Files);
+        TMainForm w({}, services());
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // With autoscroll the list follows the newest row; without it the user holds the list at
+        // its end. Either way the rows must stay on screen while the list grows beneath them.
+        for (const bool autoscroll : {true, false}) {
+            w.CheckBoxAutoscrollList->setChecked(autoscroll);
+            int samples = 0;
+            int blank = 0;
+            int behind = 0;
+            // Each delivery is looked at on the next turn of the event loop, as the user sees it.
+            const auto look = [&] {
+                ++samples;
+                blank += showsARow(w.ListBox) ? 0 : 1;
+                const QModelIndex last = w.Model->index(w.Model->rowCount() - 1);
+                const bool newestShown = w.ListBox->currentIndex() == last &&
+                                         w.ListBox->selectionModel()->isSelected(last) &&
+                                         lastRowInView(w);
+                behind += autoscroll && !newestShown ? 1 : 0;
+                if (!autoscroll) {
+                    w.ListBox->scrollToBottom();
+                }
+            };
+            int deliveries = 0;
+            const auto watch = connect(w.Model, &QAbstractItemModel::rowsInserted, this, [&] {
+                ++deliveries;
+                QTimer::singleShot(0, this, look);
+            });
+            QSignalSpy finished(&w, &TMainForm::searchFinished);
+            m_allow = 0;
+            m_seen = 0;
+            w.ComboBoxPath->setEditText(root);
+            w.ComboBoxMinSize->setEditText("0");
+            w.ButtonStartStop->click();
+            for (int allowed = 2500; allowed < Files; allowed += 2500) {
+                const int before = w.Model->rowCount();
+                m_allow = allowed;
+                QTRY_VERIFY_WITH_TIMEOUT(w.Model->rowCount() > before, 20000);
+                QTRY_COMPARE(samples, deliveries);
+            }
+            m_allow = INT_MAX;
+            QVERIFY(finished.count() > 0 || finished.wait(20000));
+            QTRY_COMPARE(samples, deliveries);
+            disconnect(watch);
+            QCOMPARE(w.Model->rowCount(), Files);
+            QVERIFY(samples >= 19);
+            QCOMPARE(blank, 0);
+            QCOMPARE(behind, 0);
+            QVERIFY(showsARow(w.ListBox));
+            if (autoscroll) {
+                QVERIFY(lastRowInView(w));
+                QCOMPARE(w.ListBox->currentIndex().row(), Files - 1);
+                QCOMPARE(w.LabelSizeInMiB->text(), QString("0.00 MiB"));
+            }
+        }
+        // Assistive technology still sees a list of rows.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.ListBox);
+        QVERIFY(list != nullptr && list->role() == QAccessible::List);
+        QCOMPARE(list->tableInterface()->rowCount(), Files);
+    }
+
+    void typedMinimumSizeIsWhatIsSearched() {
+        std::int64_t searched = -1;
+        TMainForm::Services s = services();
+        s.adjustScan = [&](ScanOptions& o) { searched = o.minSizeBytes; };
+        TMainForm w({}, s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ComboBoxPath->setEditText(fixture());
+        const struct {
+            const char* typed;
+            std::int64_t bytes;
+        } cases[] = {
+            {"10", 10 * MiB}, {"5", 5 * MiB}, {"25", 25 * MiB}, {"1", MiB}, {"100", 100 * MiB}};
+        for (const auto& c : cases) {
+            QSignalSpy finished(&w, &TMainForm::searchFinished);
+            w.ComboBoxMinSize->setFocus();
+            w.ComboBoxMinSize->lineEdit()->clear();
+            QTest::keyClicks(w.ComboBoxMinSize, c.typed);
+            QCOMPARE(w.ComboBoxMinSize->currentText(), QString(c.typed));
+            QTest::keyClick(w.ComboBoxMinSize, Qt::Key_Return);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+            QCOMPARE(searched, c.bytes);
+        }
+    }
+
+    void enterStartsTheSearchWhereverTheFocusIs() {
+        TMainForm w({}, services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QString root = fixture();
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText("1");
+        QWidget* places[] = {
+            w.ComboBoxPath,   w.ComboBoxMinSize,         w.CheckBoxShowSize,
+            w.ListBox,        w.SpeedButtonUpdateDrives, w.PageControlHotSettings->tabBar(),
+            w.ButtonStartStop};
+        for (QWidget* place : places) {
+            for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                                 std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+                QSignalSpy started(&w, &TMainForm::searchStarted);
+                QSignalSpy finished(&w, &TMainForm::searchFinished);
+                place->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+                QVERIFY2(started.count() == 1, place->metaObject()->className());
+                QVERIFY(finished.count() > 0 || finished.wait(10000));
+            }
+        }
+        // Enter in an open drop-down list picks the item and starts nothing; the next Enter
+        // searches for what was picked.
+        w.ComboBoxPath->setEditText(root); // the update-drives button refilled the box
+        std::int64_t searched = -1;
+        connect(&w, &TMainForm::searchStarted, this, [&] { searched = w.MinSizeBytes; });
+        QSignalSpy started(&w, &TMainForm::searchStarted);
+        w.ComboBoxMinSize->setFocus();
+        w.ComboBoxMinSize->showPopup();
+        QAbstractItemView* list = w.ComboBoxMinSize->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(list->model()->index(3, 0)); // "500"
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(w.ComboBoxMinSize->currentText(), QString("500"));
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(finished.count() > 0 || finished.wait(10000));
+        QCOMPARE(searched, 500 * MiB);
+    }
+
+    void longSizeTextsNeverRunIntoThePath() {
+        TMainForm w({}, services());
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 600, RowHeight);
+        option.palette = w.ListBox->palette();
+        option.font = w.ListBox->font();
+        option.widget = w.ListBox;
+        const QColor base = option.palette.color(QPalette::Base);
+        // The ink columns of row 0 right of the picture, with the file's path and size given.
+        const auto inkColumns = [&](const std::string& path, std::int64_t size) {
+            FileInfo f(path, "n", size, Video, -1, 255, 0, 0, 0);
+            ResultListModel model;
+            model.appendBatch({f});
+            QImage image(600, RowHeight, QImage::Format_ARGB32);
+            image.fill(base);
+            {
+                QPainter p(&image);
+                w.RowDelegate->paint(&p, option, model.index(0));
+            }
+            std::vector<int> columns;
+            for (int x = 20; x < image.width(); ++x) {
+                for (int y = 0; y < RowHeight; ++y) {
+                    if (image.pixelColor(x, y) != base) {
+                        columns.push_back(x);
+                        break;
+                    }
+                }
+            }
+            return columns;
+        };
+        const struct {
+            std::int64_t bytes;
+            int padding;
+        } cases[] = {{MiB, 80},
+                     {20943218115LL, 80},   // 19973.01 MiB
+                     {1048575989515LL, 80}, // 999999.99 MiB
+                     {20943218115LL, 200}}; // a wide column takes it whole
+        for (const auto& c : cases) {
+            w.Settings.PaddingForSize = c.padding;
+            const std::vector<int> size = inkColumns("", c.bytes);
+            const std::vector<int> both = inkColumns("/WWWW", c.bytes);
+            QVERIFY(!size.empty());
+            const int sizeRight = size.back();
+            int pathLeft = -1;
+            for (int x : both) {
+                if (x > sizeRight) {
+                    pathLeft = x;
+                    break;
+                }
+            }
+            const QString text =
+                QString::fromUtf8(ListSizeText(c.bytes, LangEnglish, w.UserLocale));
+            const QString what = text + " at " + QString::number(c.padding);
+            // The whole size text is drawn, and the path begins clear of it.
+            const QImage probe(1, 1, QImage::Format_ARGB32);
+            const int textWidth = QFontMetrics(option.font, &probe).horizontalAdvance(text);
+            QVERIFY2(sizeRight >= 20 + textWidth - 4, qPrintable(what));
+            QVERIFY2(pathLeft >= sizeRight + 4, qPrintable(what));
+            QVERIFY2(pathLeft >= 20 + c.padding, qPrintable(what));
+            QCOMPARE(w.Settings.PaddingForSize, c.padding); // the stored column is never widened
+        }
+    }
+
+    void pagePicturesFromTheFirstShowWithoutAShift() {
+        TMainForm w({}, services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTabWidget* pages = w.PageControlHotSettings;
+        QVERIFY(!pages->tabIcon(0).isNull());
+        QVERIFY(!pages->tabIcon(1).isNull());
+        const QRect details = w.GroupBoxDetails->geometry();
+        QVERIFY(searchTo(w, fixture(), "1"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(w.GroupBoxDetails->geometry(), details);
+        // Where a language drops the pictures the pages keep their height.
+        const int high = pages->tabBar()->sizeHint().height();
+        pages->setTabIcon(0, QIcon());
+        pages->setTabIcon(1, QIcon());
+        QCOMPARE(pages->tabBar()->sizeHint().height(), high);
+    }
+
+    void exportDialogHasAFixedSize() {
+        FileList none;
+        ExportInput base;
+        base.files = &none;
+        for (int lang : {LangEnglish, LangGerman, LangPolish}) {
+            base.lang = lang;
+            TExportForm dialog(base, m_dir.path(),
+                               [](const QString&, const QString&, QMessageBox::Icon) {});
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QSize size = dialog.size();
+            QCOMPARE(dialog.minimumSize(), size);
+            QCOMPARE(dialog.maximumSize(), size);
+            QVERIFY(size.width() >= 520);
+            dialog.resize(size + QSize(200, 100));
+            QCOMPARE(dialog.size(), size);
+            const Qt::WindowFlags flags = dialog.windowFlags();
+            QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint) &&
+                    !flags.testFlag(Qt::WindowMinimizeButtonHint));
+        }
     }
 
     void exportDialogWritesWhatTheCommandLineWrites() {

@@ -1,7 +1,7 @@
 // Brontelix: the window.
 
 #include "ExportCleanup.h"
-#include "UnitMain.h"
+#include "MainWindowInstance.h"
 
 #include <QApplication>
 #include <clocale>
@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Brontelix");
     QApplication::setDesktopFileName("brontelix");
     QIcon::setFallbackThemeName("Adwaita");
-    TMainForm window(QApplication::arguments().mid(1));
-    window.show();
-    return QApplication::exec();
+    // One window per user: a second start hands its arguments to the running one and ends.
+    return RunProgram(QApplication::arguments().mid(1), DefaultProgramStart());
 }

@@ -3,7 +3,8 @@
 // result list filling the rest; status bar, main menu and tray icon. Split by concern:
 // UnitMain.cpp (construction, state), MainWindowLayout.cpp (components), MainWindowMenus.cpp
 // (menus, language, commands), MainWindowSearch.cpp (a search run), MainWindowDetails.cpp
-// (details panel and file actions), MainWindowTray.cpp (tray icon).
+// (details panel and file actions), MainWindowTray.cpp (tray icon), MainWindowInstance.cpp
+// (the program's start and a second start's hand-over).
 //
 // Threads: everything here runs on the GUI thread. A search walks on the FolderScan's own
 // workers; the window takes their finds on a timer and never blocks on them.
@@ -156,6 +157,11 @@ public:
     void FitTextsToPanel();
     [[nodiscard]] QString Text(int row) const;
     [[nodiscard]] bool isSearching() const { return !StopSearch; }
+    // A second start's hand-over (SingleInstance): the window comes forward and out of the
+    // minimised state; unless a search runs, a "/path" folder goes into the path box.
+    void TakeHandOver(const QStringList& arguments, const QString& workingFolder);
+    // Shown, out of the minimised state, raised and asking for the focus.
+    void BringToFront();
     // The window takes the walk's finds every this many milliseconds.
     static constexpr int BatchIntervalMs = 60;
 

@@ -1,0 +1,68 @@
+// One instance per user: the program's start and what the running window does with a second
+// start's hand-over.
+
+#include "MainWindowInstance.h"
+
+#include "HandOver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QWindow>
+
+ProgramStart DefaultProgramStart() {
+    ProgramStart start;
+    start.channel = SingleInstance::DefaultChannel();
+    start.warnRunning = ShowProgramIsRunning;
+    start.services = TMainForm::DefaultServices();
+    return start;
+}
+
+void ShowProgramIsRunning() {
+    QMessageBox box(QMessageBox::Warning, "Warning", "Program is running", QMessageBox::Ok);
+    box.exec();
+}
+
+int RunProgram(const QStringList& arguments, const ProgramStart& start) {
+    SingleInstance instance(start.channel);
+    const SingleInstance::Role role =
+        instance.start(arguments, QDir::currentPath(), start.warnRunning);
+    if (role == SingleInstance::Role::Second) {
+        return 0;
+    }
+    TMainForm window(arguments, start.services);
+    QObject::connect(&instance, &SingleInstance::handOver, &window, &TMainForm::TakeHandOver);
+    window.show();
+    if (start.windowShown) {
+        start.windowShown(window, role == SingleInstance::Role::First ? &instance : nullptr);
+    }
+    instance.serve();
+    return QApplication::exec();
+}
+
+void TMainForm::BringToFront() {
+    if (isMinimized() || !isVisible()) {
+        // Back to what it was before: a maximised window comes back maximised.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    show();
+    raise();
+    activateWindow();
+    if (windowHandle() != nullptr) {
+        windowHandle()->requestActivate();
+    }
+}
+
+void TMainForm::TakeHandOver(const QStringList& arguments, const QString& workingFolder) {
+    BringToFront();
+    if (isSearching()) {
+        return; // the search's folder and inputs stay as they are
+    }
+    HandOverMessage message{workingFolder.toStdString(), {}};
+    for (const QString& argument : arguments) {
+        message.arguments.push_back(argument.toStdString());
+    }
+    if (const auto folder = HandOverFolder(message)) {
+        ComboBoxPath->setEditText(QString::fromStdString(*folder));
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The program's start, shared by main() and the tests' stand-in for it: one instance per user
+// (SingleInstance), then the window and the event loop.
+
+#include "SingleInstance.h"
+#include "UnitMain.h"
+
+#include <functional>
+
+struct ProgramStart {
+    QString channel;
+    // A second start's warning; in the program it waits until the user dismisses it.
+    std::function<void()> warnRunning;
+    TMainForm::Services services;
+    // Called once the window is shown, before any hand-over is read (null: the channel is
+    // unusable).
+    std::function<void(TMainForm&, SingleInstance*)> windowShown;
+};
+
+// The user's channel, the real warning box, the real desktop.
+[[nodiscard]] ProgramStart DefaultProgramStart();
+
+// "Program is running" with the caption "Warning" and the warning icon, fixed English: it is
+// shown before any settings, and so any language, are read.
+void ShowProgramIsRunning();
+
+// A second start warns, hands `arguments` and the working folder over and returns 0. Otherwise
+// the window is built with `arguments`, shown, and the event loop runs; its exit code is
+// returned. Needs a QApplication.
+[[nodiscard]] int RunProgram(const QStringList& arguments, const ProgramStart& start);

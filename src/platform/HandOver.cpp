@@ -1,0 +1,183 @@
+#include "HandOver.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::string_view FormatTag = "brontelix-hand-over-1";
+
+// Splits a body into its NUL-ended fields; nullopt when the last one has no end.
+std::optional<std::vector<std::string>> Fields(std::string_view body) {
+    if (body.empty() || body.back() != '\0') {
+        return std::nullopt;
+    }
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start < body.size()) {
+        const std::size_t end = body.find('\0', start);
+        fields.emplace_back(body.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+// The length the path box gives a text: UTF-16 units.
+std::size_t Utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) {
+            units += byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    return units;
+}
+
+// `base` (absolute) joined with `relative`, "." and ".." resolved by name, no trailing slash.
+std::string Resolve(std::string_view base, std::string_view relative) {
+    const std::string joined = std::string(base) + "/" + std::string(relative);
+    std::vector<std::string_view> parts;
+    std::string_view rest = joined;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (const std::string_view part : parts) {
+        out += '/';
+        out += part;
+    }
+    return out.empty() ? "/" : out;
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t cp = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and code points beyond U+10FFFF.
+        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string EncodeHandOver(const HandOverMessage& message) {
+    std::string body;
+    const auto add = [&body](std::string_view field) {
+        body.append(field).push_back('\0');
+        return field.find('\0') == std::string_view::npos;
+    };
+    bool fieldsWhole = add(FormatTag) && add(message.workingFolder);
+    for (const std::string& argument : message.arguments) {
+        fieldsWhole = add(argument) && fieldsWhole;
+    }
+    if (!fieldsWhole || body.size() > HandOverMaxBody) {
+        return {};
+    }
+    std::string wire(HandOverHeaderSize, '\0');
+    for (std::size_t k = 0; k < HandOverHeaderSize; ++k) {
+        wire[k] = static_cast<char>((body.size() >> (8 * (HandOverHeaderSize - 1 - k))) & 0xFF);
+    }
+    return wire + body;
+}
+
+std::optional<std::size_t> HandOverBodyLength(std::string_view header) {
+    if (header.size() != HandOverHeaderSize) {
+        return std::nullopt;
+    }
+    std::size_t length = 0;
+    for (const char c : header) {
+        length = (length << 8) | static_cast<unsigned char>(c);
+    }
+    if (length > HandOverMaxBody) {
+        return std::nullopt;
+    }
+    return length;
+}
+
+std::optional<HandOverMessage> DecodeHandOver(std::string_view wire) {
+    if (wire.size() < HandOverHeaderSize) {
+        return std::nullopt;
+    }
+    const auto length = HandOverBodyLength(wire.substr(0, HandOverHeaderSize));
+    const std::string_view body = wire.substr(HandOverHeaderSize);
+    if (!length || body.size() != *length || !IsValidUtf8(body)) {
+        return std::nullopt;
+    }
+    auto fields = Fields(body);
+    if (!fields || fields->size() < 2 || (*fields)[0] != FormatTag) {
+        return std::nullopt;
+    }
+    HandOverMessage message;
+    message.workingFolder = std::move((*fields)[1]);
+    if (!message.workingFolder.empty() && message.workingFolder.front() != '/') {
+        return std::nullopt;
+    }
+    message.arguments.assign(std::make_move_iterator(fields->begin() + 2),
+                             std::make_move_iterator(fields->end()));
+    return message;
+}
+
+std::optional<std::string> HandOverFolder(const HandOverMessage& message) {
+    const std::vector<std::string>& args = message.arguments;
+    if (args.empty() || args[0] != "/path") {
+        return std::nullopt;
+    }
+    std::string folder;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        folder += (k > 1 ? " " : "") + args[k];
+    }
+    if (Utf16Length(folder) == 3) {
+        std::erase(folder, '\\');
+    }
+    if (folder.empty() || folder.front() == '/') {
+        return folder;
+    }
+    if (message.workingFolder.empty()) {
+        return std::nullopt; // relative to a folder we do not know
+    }
+    return Resolve(message.workingFolder, folder);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// One running program per user: a local socket in the abstract namespace, "brontelix-<uid>".
+// Whoever listens on it first is the running instance; a later start finds it taken, warns,
+// hands its arguments and working folder over (the form is in HandOver.h) and ends. An abstract
+// socket leaves nothing behind when its holder dies, but has no permissions either: both sides
+// check the other's user id (SO_PEERCRED), and the running instance reads only whole, valid
+// messages of its own user, each within a time-out; anything else is dropped without a word.
+//
+// Threads: a SingleInstance lives on one thread with an event loop (the GUI thread in the
+// program); the second start's side blocks that thread briefly and needs no event loop.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <sys/types.h>
+#include <unistd.h>
+
+class QLocalServer;
+class QLocalSocket;
+
+struct SingleInstanceOptions {
+    int messageTimeoutMs = 2000; // a message must arrive whole within this after connecting
+    int answerTimeoutMs = 5000;  // each step of a hand-over waits at most this long
+    uid_t owner = ::getuid();    // the only user whose instances count
+};
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Role {
+        First,  // this process holds the channel and runs the window
+        Second, // another instance of the owner holds it
+        Alone,  // the channel cannot be used (held by someone else, or broken): run, unreachable
+    };
+
+    [[nodiscard]] static QString DefaultChannel();
+
+    explicit SingleInstance(QString channel, SingleInstanceOptions options = {},
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Settles the role; a Second instance has then called `warnRunning` (which may block until
+    // the user dismisses it) and afterwards handed `arguments` and `workingFolder` over.
+    [[nodiscard]] Role start(const QStringList& arguments, const QString& workingFolder,
+                             const std::function<void()>& warnRunning);
+
+    // Settles the role only: listen, else see whether a live instance of the owner answers.
+    [[nodiscard]] Role claim();
+
+    // From now on the channel's messages are read (the First instance calls this once the
+    // receiver of handOver is connected; until then callers wait in the socket's queue).
+    void serve();
+
+    // One hand-over; true when the running instance has taken it.
+    [[nodiscard]] bool sendHandOver(const QStringList& arguments,
+                                    const QString& workingFolder) const;
+
+signals:
+    // A valid message, emitted before the sender is told that it was taken.
+    void handOver(const QStringList& arguments, const QString& workingFolder);
+
+private:
+    void acceptPending();
+    void readMessage(QLocalSocket* socket);
+    [[nodiscard]] bool peerIsOwner(const QLocalSocket& socket) const;
+
+    QString m_channel;
+    SingleInstanceOptions m_options;
+    QLocalServer* m_server = nullptr;
+    bool m_serving = false;
+};

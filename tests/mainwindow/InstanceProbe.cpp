@@ -1,0 +1,40 @@
+// The program's start as main() does it, for the tests' real processes: the same RunProgram, on
+// a channel the test names (BRONTELIX_PROBE_CHANNEL), with a warning that does not wait for a
+// user. It reports on standard output, one line each: "warned" (a second start's warning),
+// "first" or "alone" (it runs the window), "path: TEXT" (the path box after each hand-over).
+
+#include "MainWindowInstance.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <cstdio>
+
+namespace {
+void Say(const QString& line) {
+    std::fputs(qPrintable(line + "\n"), stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ProgramStart start = DefaultProgramStart();
+    start.channel = qEnvironmentVariable("BRONTELIX_PROBE_CHANNEL");
+    start.warnRunning = [] { Say("warned"); };
+    start.services.messageBox = [](const QString& text, const QString& caption, QMessageBox::Icon) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+    };
+    start.services.soundCandidates.clear();
+    start.services.notify = [](const QString&, const QString&) {};
+    start.services.trayAvailable = false;
+    start.windowShown = [](TMainForm& window, SingleInstance* instance) {
+        if (instance == nullptr) {
+            Say("alone");
+            return;
+        }
+        QObject::connect(instance, &SingleInstance::handOver, &window,
+                         [&window] { Say("path: " + window.ComboBoxPath->currentText()); });
+        Say("first");
+    };
+    return RunProgram(QApplication::arguments().mid(1), start);
+}

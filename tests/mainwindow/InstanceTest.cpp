@@ -1,0 +1,258 @@
+// One window per user: what the running window does with a hand-over, and real processes of
+// the program's start (tests/mainwindow/InstanceProbe.cpp) meeting on one channel.
+
+#include "MainWindowInstance.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <climits>
+#include <fstream>
+#include <thread>
+
+class InstanceTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::atomic<int> m_allow{INT_MAX}; // found files beyond this many wait in the walk
+    QHash<QProcess*, QByteArray> m_out;
+    QList<QProcess*> m_processes;
+    QString m_channel;
+
+    TMainForm::Services services() {
+        TMainForm::Services s;
+        s.messageBox = [](const QString&, const QString&, QMessageBox::Icon) {};
+        s.volumes = [] {
+            return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed}};
+        };
+        s.notify = [](const QString&, const QString&) {};
+        s.trayAvailable = false;
+        s.adjustScan = [this](ScanOptions& o) {
+            o.findExtensionIcon = [this](const std::string&) {
+                while (m_allow.load() == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return std::int32_t{-1};
+            };
+        };
+        return s;
+    }
+
+    QProcess* launch(const QStringList& arguments, const QString& workingFolder) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", m_dir.path() + "/run");
+        env.insert("XDG_CONFIG_HOME", m_dir.path() + "/config");
+        env.insert("BRONTELIX_PROBE_CHANNEL", m_channel);
+        auto* process = new QProcess(this);
+        process->setProgram(BRONTELIX_INSTANCE_PROBE);
+        process->setArguments(arguments);
+        process->setWorkingDirectory(workingFolder);
+        process->setProcessEnvironment(env);
+        process->start();
+        m_processes << process;
+        return process;
+    }
+
+    // Every line the process has written so far.
+    QStringList lines(QProcess* process) {
+        m_out[process] += process->readAllStandardOutput();
+        return QString::fromUtf8(m_out[process]).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QStringList pathLines(QProcess* process) {
+        return lines(process).filter(QRegularExpression("^path: "));
+    }
+
+    static int finished(const QList<QProcess*>& processes) {
+        return static_cast<int>(std::count_if(processes.begin(), processes.end(), [](QProcess* p) {
+            return p->state() == QProcess::NotRunning;
+        }));
+    }
+
+    static QString freshChannel() {
+        static int count = 0;
+        return QString("brontelix-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(m_dir.path() + "/run"));
+        QVERIFY(QFile::setPermissions(m_dir.path() + "/run",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    void init() {
+        m_allow = INT_MAX;
+        m_channel = freshChannel();
+    }
+    void cleanup() {
+        for (QProcess* process : std::as_const(m_processes)) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+            delete process;
+        }
+        m_processes.clear();
+        m_out.clear();
+    }
+
+    void handOverPutsTheFolderIntoThePathBox() {
+        TMainForm w(QStringList{"/path", "/srv/start"}, services());
+        w.show();
+        const struct {
+            QStringList arguments;
+            QString workingFolder;
+            QString pathBox;
+        } steps[] = {
+            {{"/path", "My", "Videos"}, "/home/u", "/home/u/My Videos"},
+            {{"/PATH", "/srv"}, "/home/u", "/home/u/My Videos"},
+            {{"/reset"}, "/home/u", "/home/u/My Videos"},
+            {{}, "/home/u", "/home/u/My Videos"},
+            {{"/path", "/srv/Видео"}, "/home/u", "/srv/Видео"},
+            {{"/path", "../x"}, "/home/u", "/home/x"},
+            {{"/path"}, "/home/u", ""},
+        };
+        for (const auto& step : steps) {
+            w.TakeHandOver(step.arguments, step.workingFolder);
+            QCOMPARE(w.ComboBoxPath->currentText(), step.pathBox);
+        }
+        QVERIFY(!w.isSearching()); // a hand-over never starts a search
+    }
+
+    void handOverBringsTheWindowBack_data() {
+        QTest::addColumn<Qt::WindowStates>("before");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<Qt::WindowStates>("after");
+        QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState) << false
+                                << Qt::WindowStates(Qt::WindowNoState);
+        QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized) << false
+                                   << Qt::WindowStates(Qt::WindowNoState);
+        QTest::newRow("minimised from maximised") << (Qt::WindowMinimized | Qt::WindowMaximized)
+                                                  << false << Qt::WindowStates(Qt::WindowMaximized);
+        QTest::newRow("hidden in the tray")
+            << Qt::WindowStates(Qt::WindowMinimized) << true << Qt::WindowStates(Qt::WindowNoState);
+    }
+
+    void handOverBringsTheWindowBack() {
+        QFETCH(Qt::WindowStates, before);
+        QFETCH(bool, hidden);
+        QFETCH(Qt::WindowStates, after);
+        TMainForm w({}, services());
+        w.show();
+        w.setWindowState(before);
+        if (hidden) {
+            w.hide();
+        }
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        w.TakeHandOver({}, "/");
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.windowState() & ~Qt::WindowActive, after);
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+    }
+
+    void duringASearchOnlyRestores() {
+        const QString root = m_dir.path() + "/tree";
+        QVERIFY(QDir().mkpath(root));
+        std::ofstream((root + "/a").toStdString()) << "x";
+        TMainForm w({}, services());
+        w.show();
+        m_allow = 0;
+        QSignalSpy finishedSpy(&w, &TMainForm::searchFinished);
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText("0");
+        w.ButtonStartStop->click();
+        QVERIFY(w.isSearching());
+        w.showMinimized();
+        w.TakeHandOver({"/path", "/elsewhere"}, "/");
+        QVERIFY(!w.isMinimized());
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.ComboBoxPath->currentText(), root);
+        QVERIFY(w.isSearching());
+        m_allow = INT_MAX;
+        QVERIFY(finishedSpy.count() > 0 || finishedSpy.wait(20000));
+        QCOMPARE(w.ComboBoxPath->currentText(), root);
+    }
+
+    void secondStartHandsOverToTheRunningOne() {
+        const QString work = m_dir.path() + "/work place";
+        QVERIFY(QDir().mkpath(work));
+        const QString workFolder = QDir(work).canonicalPath();
+        QProcess* first = launch({}, m_dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(lines(first).contains("first"), 30000);
+        const struct {
+            QStringList arguments;
+            QString pathBox;
+        } steps[] = {
+            {{"/path", "sub dir"}, workFolder + "/sub dir"},
+            {{"/PATH", "/srv"}, workFolder + "/sub dir"},
+            {{"/path", "/srv/Видео и фото"}, "/srv/Видео и фото"},
+            {{"/path"}, ""},
+        };
+        int handed = 0;
+        for (const auto& step : steps) {
+            QProcess* second = launch(step.arguments, work);
+            QVERIFY(second->waitForFinished(30000));
+            QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second->exitCode(), 0);
+            QCOMPARE(lines(second), QStringList{"warned"});
+            // The second start ends only after the running one has taken its message.
+            ++handed;
+            QTRY_COMPARE_WITH_TIMEOUT(pathLines(first).size(), handed, 30000);
+            QCOMPARE(pathLines(first).last(), "path: " + step.pathBox);
+        }
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(lines(first).filter("warned"), QStringList{});
+    }
+
+    void simultaneousStartsGiveOneWindow() {
+        for (int round = 0; round < 3; ++round) {
+            m_channel = freshChannel();
+            QList<QProcess*> starts;
+            for (int i = 0; i < 3; ++i) {
+                starts << launch({"/path", QString("/round%1/start%2").arg(round).arg(i)},
+                                 m_dir.path());
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(finished(starts), 2, 60000);
+            QProcess* running = nullptr;
+            QStringList handedOver;
+            for (int i = 0; i < 3; ++i) {
+                QProcess* p = starts[i];
+                if (p->state() != QProcess::NotRunning) {
+                    running = p;
+                    continue;
+                }
+                QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(p->exitCode(), 0);
+                QCOMPARE(lines(p), QStringList{"warned"});
+                handedOver << QString("path: /round%1/start%2").arg(round).arg(i);
+            }
+            QVERIFY(running != nullptr);
+            QTRY_COMPARE_WITH_TIMEOUT(pathLines(running).size(), 2, 30000);
+            QCOMPARE(lines(running).first(), QString("first"));
+            QStringList got = pathLines(running);
+            got.sort();
+            QCOMPARE(got, handedOver);
+            running->kill();
+            QVERIFY(running->waitForFinished(10000));
+        }
+    }
+};
+
+QTEST_MAIN(InstanceTest)
+#include "InstanceTest.moc"

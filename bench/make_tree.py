@@ -2,16 +2,30 @@
 """Builds a synthetic tree of about N entries (files and folders) for timing walks.
 
 Folders of varied fan-out and depth, a few hundred large sparse files (they take no disk
-space), small files and names in several scripts. The same N gives the same tree."""
+space), small files and names in several scripts. The same N gives the same tree.
+
+With --flat, exactly N empty files instead, 1000 to a folder: a search at size 0 lists N rows."""
 import os
 import random
 import sys
 
+def flat(total, root):
+    for i in range(0, total, 1000):
+        folder = os.path.join(root, f"{i // 1000:04d}")
+        os.makedirs(folder, exist_ok=True)
+        for j in range(i, min(total, i + 1000)):
+            os.close(os.open(os.path.join(folder, f"f{j}"), os.O_CREAT | os.O_WRONLY, 0o644))
+    print(f"{total} empty files in {root}")
+
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: make_tree.py ENTRIES FOLDER")
-    total = int(sys.argv[1])
-    root = sys.argv[2]
+    args = sys.argv[1:]
+    if args[:1] == ["--flat"] and len(args) == 3:
+        flat(int(args[1]), args[2])
+        return
+    if len(args) != 2:
+        sys.exit("usage: make_tree.py [--flat] ENTRIES FOLDER")
+    total = int(args[0])
+    root = args[1]
     rnd = random.Random(total)
     names = ["report", "фото", "Übersicht", "データ", "zdjęcie", "file", "a b c", "x"]
     exts = [".txt", ".mkv", ".iso", ".dll", ".jpg", ".c", "", ".tar.gz", ".db"]

@@ -63,6 +63,17 @@ for i in 1 2 3; do
   /usr/bin/time -f "brontelix-cli:  %e s" "$cli" -q -s 100 "$tree" >/dev/null
 done
 
+# The list at a million rows: every file of a flat tree at size 0, the viewport sampled while
+# the list grows.
+flat="$here/out/flat-1000000"
+if [ ! -d "$flat" ]; then
+  python3 "$here/make_tree.py" --flat 1000000 "$flat.tmp"
+  mv "$flat.tmp" "$flat"
+fi
+echo
+echo "the window (offscreen) listing 1,000,000 files:"
+"$build/bench/brontelix-window-bench" "$flat" 0
+
 if [ -x "$build/bench/brontelix-bench" ]; then
   echo
   "$build/bench/brontelix-bench" --benchmark_min_time=0.2

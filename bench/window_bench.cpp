@@ -1,20 +1,59 @@
-// The window itself, offscreen, searching a tree: the time to the end of the search and the
-// longest gap between two turns of the event loop while it runs.
+// The window itself, offscreen, searching a tree: the time to the end of the search, the
+// processor time of the window's own thread meanwhile (steady on a busy machine, where the
+// wall-clock figures are not), the longest gap between two turns of the event loop while it
+// runs, and what the list shows: its
+// viewport is grabbed every 100 ms, and a sample that shows no row while rows are listed counts
+// as blank. At the end the newest row must be in view (autoscroll is on by default).
 
 #include "UnitMain.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+
+namespace {
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Every row paints its picture at the left end, odd rows their stripe: anything there that is
+// not the list's background is a row shown.
+bool ShowsARow(ResultListView* list) {
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor base = list->palette().color(QPalette::Base);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < std::min(40, image.width()); ++x) {
+            if (image.pixelColor(x, y) != base) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool NewestRowInView(const TMainForm& window) {
+    const QModelIndex last = window.Model->index(window.Model->rowCount() - 1);
+    return last.isValid() && window.ListBox->currentIndex() == last &&
+           window.ListBox->viewport()->rect().contains(window.ListBox->visualRect(last));
+}
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: brontelix-window-bench FOLDER [MIN_SIZE_MIB]\n");
+        std::fprintf(
+            stderr,
+            "usage: brontelix-window-bench FOLDER [MIN_SIZE_MIB] [--no-watch]\n"
+            "  --no-watch   time the search alone: no event-loop gaps, no viewport samples\n");
         return 2;
     }
     TMainForm::Services services = TMainForm::DefaultServices();
@@ -28,8 +67,10 @@ int main(int argc, char** argv) {
     window.show();
     window.ComboBoxPath->setEditText(QString::fromLocal8Bit(argv[1]));
     window.ComboBoxMinSize->setEditText(argc > 2 ? argv[2] : "100");
+    const bool watch = argc < 4; // a third argument times the search without watching
 
     QElapsedTimer clock;
+    double threadAtStart = 0;
     QElapsedTimer sinceTurn;
     qint64 longestGap = 0;
     // A 1 ms timer: any longer gap between its ticks is time the event loop could not turn.
@@ -40,18 +81,41 @@ int main(int argc, char** argv) {
         longestGap = std::max(longestGap, sinceTurn.nsecsElapsed());
         sinceTurn.restart();
     });
+    int samples = 0;
+    int blank = 0;
+    QTimer look;
+    look.setInterval(100);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (window.Model->rowCount() == 0) {
+            return; // nothing to show yet
+        }
+        ++samples;
+        blank += ShowsARow(window.ListBox) ? 0 : 1;
+    });
     QObject::connect(&window, &TMainForm::searchFinished, [&] {
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        std::printf("window search: %.3f s, %lld files, longest event-loop gap %.1f ms\n", seconds,
-                    static_cast<long long>(window.FoundCount), static_cast<double>(longestGap) / 1e6);
+        look.stop();
+        const double busy = ThreadSeconds() - threadAtStart;
+        std::printf("window search: %.3f s, %lld files, window thread busy %.3f s, longest "
+                    "event-loop gap %.1f ms\n",
+                    seconds, static_cast<long long>(window.FoundCount), busy,
+                    static_cast<double>(longestGap) / 1e6);
+        if (watch) {
+            const bool inView = NewestRowInView(window) && ShowsARow(window.ListBox);
+            std::printf("list: %d viewport samples while rows were listed, %d showing no row; "
+                        "newest row in view at the end: %s\n",
+                        samples, blank, inView ? "yes" : "no");
+        }
         QApplication::quit();
     });
     // Start once the window has been shown and painted, so start-up work is not counted.
     QTimer::singleShot(500, [&] {
         clock.start();
+        threadAtStart = ThreadSeconds();
         sinceTurn.start();
-        if (argc < 4) { // a third argument times the search without watching the event loop
+        if (watch) {
             turns.start();
+            look.start();
         }
         window.ButtonStartStop->click();
     });

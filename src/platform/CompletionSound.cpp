@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSoundEffect>
 #include <QUrl>
+
+// Which file was taken, or where none was found: QT_LOGGING_RULES="brontelix.sound.debug=true".
+Q_LOGGING_CATEGORY(lcSound, "brontelix.sound", QtInfoMsg)
 
 CompletionSound::CompletionSound(QObject* parent) : QObject(parent) {}
 
@@ -21,14 +25,18 @@ CompletionSound::LoadResult CompletionSound::load(const QStringList& candidates)
             continue;
         }
         if (!file.open(QIODevice::ReadOnly)) {
+            qCDebug(lcSound) << "cannot open" << candidate;
             return LoadResult::Missing;
         }
         if (!IsWave(file.readAll())) {
+            qCDebug(lcSound) << "no WAV sound:" << candidate;
             return LoadResult::Broken;
         }
         m_path = QFileInfo(candidate).absoluteFilePath();
+        qCDebug(lcSound) << "loaded" << m_path;
         return LoadResult::Loaded;
     }
+    qCDebug(lcSound) << "none of" << candidates;
     return LoadResult::Missing;
 }
 
@@ -44,13 +52,10 @@ void CompletionSound::play() {
 }
 
 QStringList CompletionSound::DefaultCandidates() {
-    QStringList c{QDir::current().filePath("completed.wav"),
-                  QCoreApplication::applicationDirPath() + "/../share/brontelix/completed.wav"};
-#ifdef BRONTELIX_DATA_DIR
-    c << QStringLiteral(BRONTELIX_DATA_DIR "/completed.wav");
-#endif
-#ifdef BRONTELIX_SOURCE_RESOURCES
-    c << QStringLiteral(BRONTELIX_SOURCE_RESOURCES "/completed.wav");
-#endif
-    return c;
+    // The data folder is found from the program's own folder, so that an installed tree works
+    // wherever it is put (a prefix, a package unpacked anywhere) and the build tree, which
+    // mirrors that layout, works too. No absolute path is compiled in.
+    return {QDir::current().filePath("completed.wav"),
+            QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/" BRONTELIX_DATA_FROM_BIN "/completed.wav"))};
 }

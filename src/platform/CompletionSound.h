@@ -21,7 +21,8 @@ public:
     // Plays asynchronously; nothing when no sound is loaded or no audio device is there.
     void play();
 
-    // Where "completed.wav" is looked for: the current folder, then the data folders.
+    // Where "completed.wav" is looked for: the current folder, then the installed data folder
+    // beside the program's own (bin/../share/brontelix). Needs a QCoreApplication.
     [[nodiscard]] static QStringList DefaultCandidates();
     // Whether `bytes` hold a RIFF WAVE sound.
     [[nodiscard]] static bool IsWave(const QByteArray& bytes);

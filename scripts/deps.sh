@@ -8,6 +8,7 @@ BRONTELIX_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   util-linux tzdata locales
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev fonts-dejavu-core
+  desktop-file-utils appstream file groff-base
 )
 
 brontelix_install_deps() {

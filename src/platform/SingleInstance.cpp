@@ -14,6 +14,7 @@ constexpr char Taken = '\x06';
 // A start that finds the name bound but nobody accepting has met a holder between binding and
 // listening, or one that is dying: it asks again a few times before it gives up on the channel.
 constexpr int ClaimAttempts = 6;
+constexpr qint64 MessageLimit = qint64{HandOverHeaderSize} + qint64{HandOverMaxBody};
 
 bool PeerUid(const QLocalSocket& socket, uid_t& uid) {
     ucred cred{};
@@ -77,7 +78,7 @@ SingleInstance::Role SingleInstance::claim() {
             probe.abort();
             return ours ? Role::Second : Role::Alone;
         }
-        QThread::msleep(static_cast<unsigned long>(10 << attempt));
+        QThread::msleep(10UL << attempt);
     }
     return Role::Alone;
 }
@@ -138,7 +139,7 @@ void SingleInstance::acceptPending() {
             continue;
         }
         // Qt stops reading at this size, so a flood shows up as bytes after the message.
-        socket->setReadBufferSize(static_cast<qint64>(HandOverHeaderSize + HandOverMaxBody + 1));
+        socket->setReadBufferSize(MessageLimit + 1);
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
         deadline->setObjectName("deadline");
@@ -166,7 +167,7 @@ void SingleInstance::readMessage(QLocalSocket* socket) {
         Drop(socket);
         return;
     }
-    if (available < static_cast<qint64>(HandOverHeaderSize + *length)) {
+    if (available < static_cast<qint64>(HandOverHeaderSize) + static_cast<qint64>(*length)) {
         return;
     }
     const QByteArray bytes = socket->readAll();

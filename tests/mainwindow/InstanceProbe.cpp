@@ -11,8 +11,8 @@
 
 namespace {
 void Say(const QString& line) {
-    std::fputs(qPrintable(line + "\n"), stdout);
-    std::fflush(stdout);
+    (void)std::fputs(qPrintable(line + "\n"), stdout);
+    (void)std::fflush(stdout);
 }
 } // namespace
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     start.channel = qEnvironmentVariable("BRONTELIX_PROBE_CHANNEL");
     start.warnRunning = [] { Say("warned"); };
     start.services.messageBox = [](const QString& text, const QString& caption, QMessageBox::Icon) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        (void)std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     };
     start.services.soundCandidates.clear();
     start.services.notify = [](const QString&, const QString&) {};

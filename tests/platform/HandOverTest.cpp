@@ -100,7 +100,7 @@ TEST(HandOver, whatAMessageDoesToThePathBox) {
         {"largest body", Wire(Home, {"/path", FolderForBodySize(HandOverMaxBody)}), Outcome::Sets,
          FolderForBodySize(HandOverMaxBody)},
         {"body one byte over",
-         Framed("brontelix-hand-over-1\0" + Home + "\0/path\0" +
+         Framed("brontelix-hand-over-1\0"s + Home + "\0/path\0"s +
                 FolderForBodySize(HandOverMaxBody + 1) + '\0'),
          Outcome::Dropped},
         {"header over the limit, nothing after it", Framed(0xFFFFFFFF, ""), Outcome::Dropped},
@@ -136,14 +136,15 @@ TEST(HandOver, whatAMessageDoesToThePathBox) {
 }
 
 TEST(HandOver, encodingKeepsEveryArgumentAndRefusesWhatItCannotCarry) {
+    using namespace std::string_literals;
     const HandOverMessage message{"/home/u", {"/path", "", "a b", "Видео"}};
     const std::string wire = EncodeHandOver(message);
     EXPECT_EQ(DecodeHandOver(wire), message);
     EXPECT_EQ(HandOverBodyLength(wire.substr(0, HandOverHeaderSize)),
               wire.size() - HandOverHeaderSize);
 
-    EXPECT_TRUE(EncodeHandOver({"/home/u", {"/path", std::string("a\0b", 3)}}).empty());
-    EXPECT_TRUE(EncodeHandOver({std::string("/ho\0me", 6), {}}).empty());
+    EXPECT_TRUE(EncodeHandOver({"/home/u", {"/path", "a\0b"s}}).empty());
+    EXPECT_TRUE(EncodeHandOver({"/ho\0me"s, {}}).empty());
     EXPECT_TRUE(EncodeHandOver({"/home/u", {"/path", std::string(HandOverMaxBody, 'a')}}).empty());
     // Many empty arguments count too: each takes its end byte.
     EXPECT_TRUE(EncodeHandOver({"/home/u", std::vector<std::string>(HandOverMaxBody, "")}).empty());

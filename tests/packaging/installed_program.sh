@@ -33,11 +33,11 @@ done
 
 # Paths of this machine's source or build tree in the programs' own data (debug information set
 # aside: it names the sources by design) would not exist where the program is installed. Source
-# file names that assertions quote are harmless.
+# file names that assertions quote are harmless. Qt string literals are UTF-16: both encodings.
 for program in brontelix brontelix-cli; do
     strip --strip-debug -o "$scratch/$program.nodebug" "$prefix/bin/$program"
-    leaks="$(strings -n 4 "$scratch/$program.nodebug" | grep -F -e "$source_dir" -e "$build_dir" |
-        grep -Ev '\.(c|cc|cpp|cxx|h|hpp)$' || true)"
+    leaks="$({ strings -n 4 "$scratch/$program.nodebug" && strings -n 4 -e l "$scratch/$program.nodebug"; } |
+        grep -F -e "$source_dir" -e "$build_dir" | grep -Ev '\.(c|cc|cpp|cxx|h|hpp)$' || true)"
     [ -z "$leaks" ] || fail "bin/$program has build-machine paths compiled in: $leaks"
 done
 
@@ -69,7 +69,7 @@ window_sound() {
         "${isolate[@]}" "$prefix/bin/brontelix" >/dev/null 2>"$err") &
     pid=$!
     # A guard against a window that hangs before it looks, not a measurement.
-    for ((i = 0; i < 600; i++)); do
+    for ((i = 0; i < 300; i++)); do
         grep -q '^brontelix.sound: ' "$err" && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1

@@ -128,7 +128,17 @@ enum LangRow : int {
     RowCannotOpenFolder = 112,     // "Cannot open the folder: " followed by its path
     RowUnreadableFolders = 113,    // "Folders that could not be read: " followed by a count
     RowFileGone = 114,             // the details of a file that no longer exists
-    LanguageRowCount = 115,
+    RowCannotShowFile = 115,       // followed by the file's path
+    RowCannotOpenFile = 116,       // followed by the file's path
+    RowCannotOpenAddress = 117,    // followed by the address
+    RowAttributesNone = 118,       // "none": a file without any of the four attributes
+    RowMenuShowInFolder = 119,     // rows 119..123: the context menu of a found file
+    RowMenuOpen = 120,
+    RowMenuProperties = 121,
+    RowMenuCopyFullPath = 122,
+    RowMenuCopyName = 123,
+    RowAndMore = 124,              // "and %1 more", %1 the count left out of a list
+    LanguageRowCount = 125,
 };
 
 // Row `row` in language `lang`; lang outside 0..5 reads as English.

@@ -166,6 +166,7 @@ TEST(LanguageTableTest, AcceleratorsAreLettersAndUniqueWithinEachMenu) {
         {RowMenuFileSize, RowMenuCreationDate, RowMenuLastAccessDate, RowMenuLastWriteDate,
          RowMenuFileType, RowMenuAscending, RowMenuDescending},
         {RowMenuHelpOnline, RowMenuCheckUpdate, RowMenuAbout},
+        {RowMenuShowInFolder, RowMenuOpen, RowMenuProperties, RowMenuCopyFullPath, RowMenuCopyName},
     };
     for (int lang : kLangs) {
         for (const auto& menu : menus) {
@@ -315,6 +316,24 @@ TEST(LanguageTableTest, RelatedRowsAgreeInEveryLanguage) {
         EXPECT_TRUE(LanguageText(RowAdminRequired, lang).starts_with("* - "));
         EXPECT_TRUE(LanguageText(RowExplorerIntegration, lang).ends_with(" *"));
     }
+}
+
+TEST(LanguageTableTest, TextsThatTakeAValueTakeItInEveryLanguage) {
+    // Texts followed by a path, an address or a count end in ": "; a count inside a text is
+    // one "%1".
+    const int followedByValue[] = {RowCannotOpenFolder, RowUnreadableFolders, RowCannotShowFile,
+                                   RowCannotOpenFile, RowCannotOpenAddress};
+    for (int lang : kLangs) {
+        SCOPED_TRACE("language " + std::to_string(lang));
+        for (int row : followedByValue) {
+            EXPECT_TRUE(LanguageText(row, lang).ends_with(": ")) << "row " << row;
+            EXPECT_EQ(CountOf(LanguageText(row, lang), "%"), 0u) << "row " << row;
+        }
+        EXPECT_EQ(CountOf(LanguageText(RowAndMore, lang), "%1"), 1u);
+        EXPECT_EQ(CountOf(LanguageText(RowAndMore, lang), "%"), 1u);
+    }
+    EXPECT_EQ(LanguageText(RowAttributesNone, LangGerman), "keine");
+    EXPECT_EQ(LanguageText(RowMenuCopyName, LangPolish), "Kopiuj &nazwę");
 }
 
 TEST(LanguageTableTest, LanguageFromLocaleCode) {

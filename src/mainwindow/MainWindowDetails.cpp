@@ -1,4 +1,5 @@
-// The details panel, the actions on a file, and the drive list.
+// The details panel, the actions on a file (double-click zones and the context menu), and the
+// drive list.
 
 #include "DirectoryReader.h"
 #include "FileAttributes.h"
@@ -7,10 +8,78 @@
 #include "TextFormat.h"
 #include "UnitMain.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
 
 namespace {
+QString PathText(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+// Calls `then` once the watched widget's layout has settled after any number of changes.
+class LayoutSettledWatcher : public QObject {
+public:
+    LayoutSettledWatcher(QWidget* watched, std::function<void()> then) : QObject(watched) {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, std::move(then));
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            m_timer.start();
+        }
+        return false;
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Opens the context menu of the row under a right-click, or of the selected row for the menu
+// key.
+class RowMenuTrigger : public QObject {
+public:
+    RowMenuTrigger(QAbstractItemView* view,
+                   std::function<void(int row, const QPoint& globalPos)> show)
+        : QObject(view), m_view(view), m_show(std::move(show)) {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ContextMenu) {
+            return false;
+        }
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        const bool keyboard = menu->reason() == QContextMenuEvent::Keyboard;
+        const QModelIndex row = keyboard ? m_view->currentIndex() : m_view->indexAt(menu->pos());
+        if (row.isValid()) {
+            const QRect rect = m_view->visualRect(row);
+            const QPoint at = keyboard ? QPoint(rect.left() + 20, rect.bottom()) : menu->pos();
+            m_show(row.row(), m_view->viewport()->mapToGlobal(at));
+        }
+        return true;
+    }
+
+private:
+    QAbstractItemView* m_view;
+    std::function<void(int, const QPoint&)> m_show;
+};
+
 void ShowAttribute(QLabel* label, bool set) {
     label->setEnabled(set);
     QFont f = label->font();
@@ -62,25 +131,92 @@ void TMainForm::RowAction(RowZone zone, int row) {
         if (ext.empty()) {
             m_services.messageBox(Text(RowNoExtension), Text(RowInformation), QMessageBox::Information);
         } else {
-            m_services.openUrl(WebSearchAddress(SearchEngineUrl, QString::fromUtf8(ext)));
+            const QUrl address = WebSearchAddress(SearchEngineUrl, QString::fromUtf8(ext));
+            OpenOrSay(address, RowCannotOpenAddress, address.toString());
         }
         break;
     }
-    case RowZone::Reveal:
-        m_services.reveal(path);
+    case RowZone::Reveal: {
+        QPointer<TMainForm> self(this);
+        m_services.reveal(path, [self, what = PathText(f->FullPath)](bool opened) {
+            if (!opened && self) {
+                self->SayCannot(RowCannotShowFile, what);
+            }
+        });
         break;
     }
+    }
+}
+
+void TMainForm::OpenOrSay(const QUrl& url, int failedRow, const QString& what) {
+    // The answer may come after the window is gone (a helper program still running at close).
+    QPointer<TMainForm> self(this);
+    m_services.openUrl(url, [self, failedRow, what](bool opened) {
+        if (!opened && self) {
+            self->SayCannot(failedRow, what);
+        }
+    });
+}
+
+void TMainForm::SayCannot(int row, const QString& what) {
+    // The path or address on a line of its own, where a long one is easy to read.
+    m_services.messageBox(Text(row).trimmed() + "\n" + what, Text(RowError), QMessageBox::Warning);
+}
+
+void TMainForm::OpenFileOfRow(int row) {
+    if (const FileInfo* f = Model->fileAt(row)) {
+        OpenOrSay(FileUrl(QByteArray::fromStdString(f->FullPath)), RowCannotOpenFile,
+                  PathText(f->FullPath));
+    }
+}
+
+void TMainForm::CopyOfRow(int row, bool fullPath) {
+    // The name as the file system gives it, decoded the way Qt decodes file names, so that the
+    // text pastes back into a file dialog or a shell as the same file.
+    if (const FileInfo* f = Model->fileAt(row)) {
+        QGuiApplication::clipboard()->setText(PathText(fullPath ? f->FullPath : f->FileName));
+    }
+}
+
+QMenu* TMainForm::RowContextMenu(int row) {
+    auto* menu = new QMenu(this);
+    const std::pair<int, std::function<void()>> items[] = {
+        {RowMenuShowInFolder, [this, row] { RowAction(RowZone::Reveal, row); }},
+        {RowMenuOpen, [this, row] { OpenFileOfRow(row); }},
+        {RowMenuProperties, [this, row] { RowAction(RowZone::Properties, row); }},
+        {RowMenuCopyFullPath, [this, row] { CopyOfRow(row, true); }},
+        {RowMenuCopyName, [this, row] { CopyOfRow(row, false); }},
+    };
+    for (const auto& [text, act] : items) {
+        connect(menu->addAction(Text(text)), &QAction::triggered, this, act);
+    }
+    menu->setDefaultAction(menu->actions().first()); // what a double-click on the text does
+    return menu;
+}
+
+void TMainForm::ShowRowContextMenu(int row, const QPoint& globalPos) {
+    ListBox->setCurrentIndex(Model->index(row));
+    QMenu* menu = RowContextMenu(row);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
 }
 
 void TMainForm::ShowOwnProperties(const FileInfo& f) {
     // Where no file manager offers a properties window: what the details panel knows, at once.
-    const FileAttributes a = ReadFileAttributes(f.FullPath);
-    QStringList lines{QString::fromUtf8(f.FullPath), QString(),
+    QStringList lines{PathText(f.FullPath), QString(),
                       Text(RowSize) + " " + QString::fromUtf8(ListSizeText(f.FileSize, Settings.Lang, UserLocale)) +
                           " (" + QString::fromUtf8(FormatGrouped(f.FileSize, UserLocale)) + Text(RowStatusBytes) + ")",
                       Text(RowCreated) + " " + QString::fromUtf8(DateTimeText(f.CreationDate, UserLocale)),
                       Text(RowModified) + " " + QString::fromUtf8(DateTimeText(f.LastWriteDate, UserLocale)),
                       Text(RowAccessed) + " " + QString::fromUtf8(DateTimeText(f.LastAccessDate, UserLocale))};
+    EntryStatus st;
+    if (!PathStatus(f.FullPath, st)) {
+        // What the search saw, and that the file is gone now: no attributes to claim.
+        lines << Text(RowFileGone);
+        m_services.messageBox(lines.join("\n"), PathText(f.FileName), QMessageBox::Information);
+        return;
+    }
+    const FileAttributes a = ReadFileAttributes(f.FullPath);
     QStringList attributes;
     if (a.readOnly) {
         attributes << Text(RowReadOnly);
@@ -94,8 +230,26 @@ void TMainForm::ShowOwnProperties(const FileInfo& f) {
     if (a.system) {
         attributes << Text(RowSystem);
     }
+    if (attributes.isEmpty()) {
+        attributes << Text(RowAttributesNone);
+    }
     lines << Text(RowAttributes) + ": " + attributes.join(", ");
-    m_services.messageBox(lines.join("\n"), QString::fromUtf8(f.FileName), QMessageBox::Information);
+    m_services.messageBox(lines.join("\n"), PathText(f.FileName), QMessageBox::Information);
+}
+
+void TMainForm::InstallWatchers() {
+    new LayoutSettledWatcher(Panel, [this] { FitWindowToPanel(); });
+    new RowMenuTrigger(ListBox, [this](int row, const QPoint& at) { ShowRowContextMenu(row, at); });
+}
+
+void TMainForm::FitWindowToPanel() {
+    // Long dates go below their captions and may wrap, and some languages need more lines:
+    // rather than squeeze the panel until texts are cut, the window keeps the height it needs.
+    QLayout* layout = Panel->layout();
+    const int panel = layout->hasHeightForWidth() ? layout->totalHeightForWidth(Panel->width())
+                                                  : layout->totalSizeHint().height();
+    const int around = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    setMinimumHeight(std::max(MinimumHeight, panel + around));
 }
 
 void TMainForm::FillDriveList() {

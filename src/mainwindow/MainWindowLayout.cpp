@@ -1,13 +1,13 @@
 // The components of the main window and how they are laid out.
 
 #include "AppIcons.h"
+#include "FitLayouts.h"
 #include "UnitMain.h"
 #include "WrapCheckBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,14 +29,19 @@ constexpr int kPanelWidth = 250;
 QLabel* ValueLabel(QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Wraps only where even a line of its own is too narrow for a long date.
+    l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
 
 QLabel* AttributeLabel(QWidget* parent) {
     auto* l = new QLabel(parent);
+    // Green while enabled; disabled (unset, or the group locked during a search) it takes the
+    // style's disabled colour like any other label.
     QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    p.setColor(QPalette::Active, QPalette::WindowText, QColor(0, 128, 0));
+    p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0, 128, 0));
     l->setPalette(p);
     l->setEnabled(false);
     return l;
@@ -195,21 +200,19 @@ void TMainForm::BuildComponents() {
     CheckBoxAnalysis->setChecked(Settings.Analyze);
 
     TabSheetExtra = new QWidget;
-    auto* extra = new QGridLayout(TabSheetExtra);
-    extra->setVerticalSpacing(4);
-    CheckBoxCompareCreated = new WrapCheckBox(110, TabSheetExtra);
-    CheckBoxCompareModified = new WrapCheckBox(110, TabSheetExtra);
-    CheckBoxCompareAccessed = new WrapCheckBox(110, TabSheetExtra);
+    auto* extra = new QVBoxLayout(TabSheetExtra);
+    extra->setSpacing(4);
+    // Each period list beside its box where both fit, else below it.
+    CheckBoxCompareCreated = new WrapCheckBox(196, TabSheetExtra);
+    CheckBoxCompareModified = new WrapCheckBox(196, TabSheetExtra);
+    CheckBoxCompareAccessed = new WrapCheckBox(196, TabSheetExtra);
     ComboBoxCompareCreated = PeriodList(TabSheetExtra);
     ComboBoxCompareModified = PeriodList(TabSheetExtra);
     ComboBoxCompareAccessed = PeriodList(TabSheetExtra);
-    extra->addWidget(CheckBoxCompareCreated, 0, 0);
-    extra->addWidget(ComboBoxCompareCreated, 0, 1);
-    extra->addWidget(CheckBoxCompareModified, 1, 0);
-    extra->addWidget(ComboBoxCompareModified, 1, 1);
-    extra->addWidget(CheckBoxCompareAccessed, 2, 0);
-    extra->addWidget(ComboBoxCompareAccessed, 2, 1);
-    extra->setRowStretch(3, 1);
+    extra->addLayout(new CaptionValueLayout(CheckBoxCompareCreated, ComboBoxCompareCreated, 6));
+    extra->addLayout(new CaptionValueLayout(CheckBoxCompareModified, ComboBoxCompareModified, 6));
+    extra->addLayout(new CaptionValueLayout(CheckBoxCompareAccessed, ComboBoxCompareAccessed, 6));
+    extra->addStretch(1);
 
     PageControlHotSettings->addTab(TabSheetBasic, AppIcon("page-basic"), QString());
     PageControlHotSettings->addTab(TabSheetExtra, AppIcon("page-extra"), QString());
@@ -222,16 +225,12 @@ void TMainForm::BuildComponents() {
     detailsBox->setContentsMargins(6, 6, 6, 6);
     detailsBox->setSpacing(3);
     // One row per value: the caption on the left, the value right-aligned at the right edge,
-    // each row on its own so that one long caption never narrows another row's value.
+    // or on a line of its own below the caption where the two do not fit side by side (long
+    // date formats, long captions).
     auto addRow = [&](QLabel*& caption, QLabel*& value) {
         caption = new QLabel(GroupBoxDetails);
         value = ValueLabel(GroupBoxDetails);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(4);
-        row->addWidget(caption);
-        row->addStretch(1);
-        row->addWidget(value);
-        detailsBox->addLayout(row);
+        detailsBox->addLayout(new CaptionValueLayout(caption, value));
     };
     addRow(LabelSize, LabelSizeInMiB);
     addRow(LabelCreated, LabelDateOfCreate);
@@ -241,18 +240,14 @@ void TMainForm::BuildComponents() {
     QFont underlined = LabelAttributes->font();
     underlined.setUnderline(true);
     LabelAttributes->setFont(underlined);
+    LabelAttributes->setWordWrap(true); // it also says when the file is gone
     detailsBox->addWidget(LabelAttributes);
-    auto* attributes = new QGridLayout;
-    attributes->setContentsMargins(0, 0, 0, 0);
     LabelReadOnly = AttributeLabel(GroupBoxDetails);
     LabelHidden = AttributeLabel(GroupBoxDetails);
     LabelArchival = AttributeLabel(GroupBoxDetails);
     LabelSystem = AttributeLabel(GroupBoxDetails);
-    attributes->addWidget(LabelReadOnly, 0, 0);
-    attributes->addWidget(LabelHidden, 0, 1);
-    attributes->addWidget(LabelArchival, 1, 0);
-    attributes->addWidget(LabelSystem, 1, 1);
-    detailsBox->addLayout(attributes);
+    detailsBox->addLayout(
+        new AttributeGridLayout(LabelReadOnly, LabelHidden, LabelArchival, LabelSystem));
     panel->addWidget(GroupBoxDetails);
 
     panel->addStretch();
@@ -292,6 +287,10 @@ void TMainForm::BuildComponents() {
     statusBar()->addWidget(StatusPanels[0]);
     statusBar()->addWidget(StatusPanels[1]);
     statusBar()->addWidget(StatusPanels[2], 1);
+    StatusUnreadable = new QLabel(this);
+    StatusUnreadable->setContentsMargins(4, 0, 4, 0);
+    StatusUnreadable->hide();
+    statusBar()->addPermanentWidget(StatusUnreadable);
 }
 
 void TMainForm::FitTextsToPanel() {

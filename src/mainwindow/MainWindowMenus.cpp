@@ -108,10 +108,12 @@ void TMainForm::EnglishClick(int lang) {
     LanguageItems[lang]->setChecked(true);
     Settings.Lang = lang;
     ListBox->viewport()->update();
+    ApplyLanguage();
+    // After the captions: the details of the selected file (also "no longer exists" where the
+    // attributes heading stood) are filled again in the new language.
     if (ListBox->currentIndex().isValid()) {
         ListBoxClick();
     }
-    ApplyLanguage();
 }
 
 void TMainForm::ApplyLanguage() {
@@ -131,6 +133,7 @@ void TMainForm::ApplyLanguage() {
     StatusPanels[0]->setText(Text(StopSearch ? RowReady : RowSearching));
     StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
     StatusPanels[2]->setText(QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
+    ShowUnreadableFolders();
     LabelPathForSearch->setText(Text(RowPathForSearch));
     SpeedButtonUpdateDrives->setToolTip(Text(RowUpdateDrives));
     LabelMinimumSize->setText(Text(RowMinimumSize));
@@ -198,11 +201,12 @@ void TMainForm::MenuAscendingClick(QAction* sender) {
     }
 }
 
-void TMainForm::MenuHelpOnlineClick() { m_services.openUrl(QUrl(HelpUrl)); }
+void TMainForm::MenuHelpOnlineClick() { OpenOrSay(QUrl(HelpUrl), RowCannotOpenAddress, HelpUrl); }
 
 void TMainForm::MenuCheckUpdateClick() {
-    m_services.openUrl(QUrl(WebsiteUrl + "/check_version.php?version=120&language=" +
-                            QString::number(Settings.Lang)));
+    const QString address =
+        WebsiteUrl + "/check_version.php?version=120&language=" + QString::number(Settings.Lang);
+    OpenOrSay(QUrl(address), RowCannotOpenAddress, address);
 }
 
 void TMainForm::MenuExportClick() {

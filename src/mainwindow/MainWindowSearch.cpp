@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -60,6 +61,9 @@ void TMainForm::ButtonStartStopClick() {
     SearchRoot = ComboBoxPath->currentText().toStdString();
     EnableSearchControls(false);
     Model->clear();
+    m_unreadableCount = 0;
+    m_unreadableFolders.clear();
+    ShowUnreadableFolders();
     for (QLabel* l : {LabelSizeInMiB, LabelDateOfCreate, LabelDateOfModified, LabelDateOfAccessed}) {
         l->clear();
     }
@@ -115,6 +119,7 @@ void TMainForm::TakeFound() {
         StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
         StatusPanels[2]->setText(QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
     }
+    ShowUnreadableFolders();
     // Finished before the take: that batch held everything.
     if (finished) {
         m_batchTimer->stop();
@@ -134,6 +139,26 @@ void TMainForm::FinishSearch() {
     StopSearch = true;
     StatusPanels[0]->setText(Text(RowReady));
     emit searchFinished();
+}
+
+void TMainForm::ShowUnreadableFolders() {
+    if (m_scan && m_scan->unreadableCount() != m_unreadableCount) {
+        m_unreadableCount = m_scan->unreadableCount();
+        m_unreadableFolders = m_scan->unreadableFolders();
+    }
+    // The count in the status bar, the folders themselves in its tooltip (the first few).
+    constexpr std::size_t kListed = 20;
+    QStringList lines;
+    for (std::size_t i = 0; i < m_unreadableFolders.size() && i < kListed; ++i) {
+        lines << QFile::decodeName(QByteArray::fromStdString(m_unreadableFolders[i]));
+    }
+    const std::int64_t more = m_unreadableCount - static_cast<std::int64_t>(lines.size());
+    if (more > 0) {
+        lines << Text(RowAndMore).arg(more);
+    }
+    StatusUnreadable->setText(Text(RowUnreadableFolders) + QString::number(m_unreadableCount));
+    StatusUnreadable->setToolTip(lines.join('\n'));
+    StatusUnreadable->setVisible(m_unreadableCount > 0);
 }
 
 void TMainForm::EnableSearchControls(bool enabled) {

@@ -40,12 +40,13 @@ TMainForm::TMainForm(const QStringList& arguments, Services services, QWidget* p
 
     setWindowTitle("Brontelix");
     setWindowIcon(AppIcon("brontelix"));
-    setMinimumSize(800, 585);
+    setMinimumSize(800, MinimumHeight);
     resize(1000, 640);
     BuildComponents();
     BuildMenus();
     BuildTray();
     ConnectHandlers();
+    InstallWatchers();
     m_batchTimer = new QTimer(this);
     m_batchTimer->setInterval(BatchIntervalMs);
     connect(m_batchTimer, &QTimer::timeout, this, &TMainForm::TakeFound);

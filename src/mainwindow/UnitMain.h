@@ -43,9 +43,10 @@ public:
     // What the window asks of the desktop. Tests replace these to watch what would happen.
     struct Services {
         std::function<void(const QString& text, const QString& caption, QMessageBox::Icon)> messageBox;
-        std::function<void(const QByteArray& path)> reveal;
+        // These two report once, maybe later, whether one of the desktop's ways took the request.
+        std::function<void(const QByteArray& path, std::function<void(bool opened)> done)> reveal;
+        std::function<void(const QUrl&, std::function<void(bool opened)> done)> openUrl;
         std::function<bool(const QByteArray& path)> properties; // false: no file manager offers one
-        std::function<void(const QUrl&)> openUrl;
         std::function<std::vector<MountedVolume>()> volumes;
         std::function<void(const QString& title, const QString& text)> notify;
         QStringList soundCandidates;
@@ -117,6 +118,7 @@ public:
     ResultListModel* Model = nullptr;
     ResultRowDelegate* RowDelegate = nullptr;
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
+    QLabel* StatusUnreadable = nullptr; // folders that could not be read; hidden when none
     QSystemTrayIcon* TrayIcon = nullptr;
 
     QMenu* MenuControl = nullptr;
@@ -148,6 +150,16 @@ public:
     void NotifySearchCompleted();
     void ListBoxClick();
     void RowAction(RowZone zone, int row);
+    // The context menu of a row (the caller owns it): show in folder, open, properties, copy
+    // the full path, copy the name.
+    [[nodiscard]] QMenu* RowContextMenu(int row);
+    void ShowRowContextMenu(int row, const QPoint& globalPos);
+    void OpenFileOfRow(int row);
+    void CopyOfRow(int row, bool fullPath);
+    // Opens `url`, or says `failedRow` followed by `what` when nothing on this desktop could.
+    void OpenOrSay(const QUrl& url, int failedRow, const QString& what);
+    void SayCannot(int row, const QString& what);
+    void ShowUnreadableFolders();
     void MenuFileSizeClick(QAction* sender);
     void MenuAscendingClick(QAction* sender);
     void MenuExportClick();
@@ -155,6 +167,10 @@ public:
     void MenuCheckUpdateClick();
     void SetHotSettingsStyle(int style);
     void FitTextsToPanel();
+    // The window is never lower than the left panel needs for its texts in this language and
+    // regional format, nor lower than MinimumHeight.
+    void FitWindowToPanel();
+    static constexpr int MinimumHeight = 585;
     [[nodiscard]] QString Text(int row) const;
     [[nodiscard]] bool isSearching() const { return !StopSearch; }
     // A second start's hand-over (SingleInstance): the window comes forward and out of the
@@ -178,6 +194,7 @@ private:
     void BuildMenus();
     void BuildTray();
     void ConnectHandlers();
+    void InstallWatchers();
     void TakeFound();
     void FinishSearch();
     void StartTrayAnimation();
@@ -196,5 +213,7 @@ private:
     std::vector<QIcon> m_trayFrames;
     CompletionSound* m_sound = nullptr;
     QActionGroup* m_sortKeys = nullptr;
+    std::int64_t m_unreadableCount = 0;
+    std::vector<std::string> m_unreadableFolders;
     double m_buttonFontSize = 9.0;
 };

@@ -76,12 +76,18 @@ class MainWindowTest : public QObject {
         s.messageBox = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
             m_rec.messages << caption + ": " + text;
         };
-        s.reveal = [this](const QByteArray& p) { m_rec.revealed << p; };
+        s.reveal = [this](const QByteArray& p, const std::function<void(bool)>& done) {
+            m_rec.revealed << p;
+            done(true);
+        };
         s.properties = [this](const QByteArray& p) {
             m_rec.properties << p;
             return true;
         };
-        s.openUrl = [this](const QUrl& u) { m_rec.opened << u; };
+        s.openUrl = [this](const QUrl& u, const std::function<void(bool)>& done) {
+            m_rec.opened << u;
+            done(true);
+        };
         s.volumes = [] {
             return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed},
                                               {"/media/usb", "vfat", "/dev/sdb1", DriveKind::Removable}};

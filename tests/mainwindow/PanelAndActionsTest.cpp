@@ -1,0 +1,597 @@
+// The main window, offscreen: the left panel's texts whole in every language and regional
+// format, the attribute labels' colours, what the window says when the desktop cannot open
+// something, the context menu of a row, and the folders a search could not read.
+
+#include "LanguageTable.h"
+#include "QtLocale.h"
+#include "ShellActions.h"
+#include "TextFormat.h"
+#include "UnitMain.h"
+#include "WrapCheckBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <climits>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int64_t MiB = 1048576;
+
+void Sized(const QString& path, std::int64_t size) {
+    std::ofstream(QFile::encodeName(path).toStdString()).close();
+    std::filesystem::resize_file(QFile::encodeName(path).toStdString(),
+                                 static_cast<std::uintmax_t>(size));
+}
+
+// Sets the modification and access times of `path` to local times.
+void Touch(const QString& path, const QDateTime& modified, const QDateTime& accessed) {
+    const timespec times[2] = {{static_cast<time_t>(accessed.toSecsSinceEpoch()), 0},
+                               {static_cast<time_t>(modified.toSecsSinceEpoch()), 0}};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+QString Row(int row, int lang = LangEnglish) {
+    return QString::fromUtf8(LanguageText(row, lang));
+}
+
+// The user's regional settings of `name` with its long date format: the widest dates the
+// details panel may have to show.
+Locale LongDates(const char* name) {
+    const QLocale q(QString::fromLatin1(name));
+    Locale l = LocaleFromQt(q);
+    l.shortDateFormat = q.dateFormat(QLocale::LongFormat).toStdString();
+    return l;
+}
+
+// Switches the read and search overrides of file permissions of this thread, and of the
+// threads it starts from now on, on or off. Root reads every folder otherwise.
+bool PermissionOverride(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    const unsigned bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective =
+        on ? data[0].effective | (bits & data[0].permitted) : data[0].effective & ~bits;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+void SettleLayouts() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool HasColour(const QImage& image, const std::function<bool(const QColor&)>& test) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (test(image.pixelColor(x, y))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Greenish(const QColor& c) {
+    return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+}
+
+// Where a text widget draws its text, in its own coordinates, as its font lays the text out.
+// A text cut by its widget reaches outside the widget's rectangle.
+QRect TextRect(const QWidget* w, bool mayBeBold) {
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        QFont font = label->font();
+        font.setBold(font.bold() || mayBeBold);
+        const int wrap = label->wordWrap() ? Qt::TextWordWrap : 0;
+        return QFontMetrics(font).boundingRect(label->contentsRect(),
+                                               int(label->alignment()) | wrap, label->text());
+    }
+    if (const auto* box = qobject_cast<const QCheckBox*>(w)) {
+        const int left = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                         box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) +
+                         2;
+        const QRect area(left, 1, box->width() - left, box->height() - 1);
+        return box->fontMetrics().boundingRect(
+            area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
+            box->text());
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+        const int textWidth = QFontMetrics(button->font()).horizontalAdvance(button->text());
+        const int needed = textWidth + button->iconSize().width() + 12;
+        return {(button->width() - needed) / 2, 0, needed, button->height()};
+    }
+    return w->rect(); // a combo box: its items must fit its width, checked separately
+}
+
+} // namespace
+
+class PanelAndActionsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QStringList m_messages;
+    QList<QByteArray> m_revealed;
+    QList<QByteArray> m_properties;
+    QList<QUrl> m_opened;
+    bool m_desktopOpens = true;
+    bool m_fileManagerProperties = true;
+    std::atomic<int> m_allow{INT_MAX};
+
+    TMainForm::Services services() {
+        TMainForm::Services s;
+        s.messageBox = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
+            m_messages << caption + ": " + text;
+        };
+        s.reveal = [this](const QByteArray& p, const std::function<void(bool)>& done) {
+            m_revealed << p;
+            done(m_desktopOpens);
+        };
+        s.openUrl = [this](const QUrl& u, const std::function<void(bool)>& done) {
+            m_opened << u;
+            done(m_desktopOpens);
+        };
+        s.properties = [this](const QByteArray& p) {
+            m_properties << p;
+            return m_fileManagerProperties;
+        };
+        s.volumes = [] {
+            return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed}};
+        };
+        s.notify = [](const QString&, const QString&) {};
+        s.trayAvailable = false;
+        s.adjustScan = [this](ScanOptions& o) {
+            // Found files beyond m_allow wait in the walk, so a test can look at it mid-way.
+            auto seen = std::make_shared<std::atomic<int>>(0);
+            o.findExtensionIcon = [this, seen](const std::string&) {
+                const int n = ++*seen;
+                while (n > m_allow.load()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return std::int32_t{-1};
+            };
+        };
+        return s;
+    }
+
+    bool searchTo(TMainForm& w, const QString& root, const QString& minSize) {
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText(minSize);
+        w.ButtonStartStop->click();
+        return finished.count() > 0 || finished.wait(20000);
+    }
+
+    int rowOf(TMainForm& w, const std::string& name) {
+        for (int r = 0; r < w.Model->rowCount(); ++r) {
+            if (w.Model->fileAt(r)->FileName == name) {
+                return r;
+            }
+        }
+        return -1;
+    }
+
+    // A read-only hidden file, a plain one, and one whose name is not UTF-8.
+    QString fixture(const QString& name) {
+        const QString root = m_dir.path() + "/" + name;
+        QDir().mkpath(root);
+        Sized(root + "/.hidden.iso", 2 * MiB);
+        chmod(QFile::encodeName(root + "/.hidden.iso").constData(), 0444);
+        Sized(root + "/plain.bin", 3 * MiB);
+        std::ofstream(QFile::encodeName(root).toStdString() + "/caf\xe9.bin").close();
+        std::filesystem::resize_file(QFile::encodeName(root).toStdString() + "/caf\xe9.bin",
+                                     4 * MiB);
+        return root;
+    }
+
+    // Every text of the left panel is whole, none touches another, nothing leaves the panel.
+    void checkPanel(TMainForm& w, const QString& where) {
+        QWidget* panel = w.Panel;
+        QList<QWidget*> texts;
+        for (QWidget* child : panel->findChildren<QWidget*>()) {
+            const bool text = qobject_cast<QLabel*>(child) != nullptr ||
+                              qobject_cast<QCheckBox*>(child) != nullptr ||
+                              qobject_cast<QPushButton*>(child) != nullptr ||
+                              (qobject_cast<QComboBox*>(child) != nullptr &&
+                               !qobject_cast<QComboBox*>(child)->isEditable());
+            if (!text || !child->isVisibleTo(panel) || !child->window()->isVisible() ||
+                !child->isVisible()) {
+                continue;
+            }
+            const auto* label = qobject_cast<QLabel*>(child);
+            if (label != nullptr && label->text().isEmpty()) {
+                continue;
+            }
+            texts << child;
+        }
+        QVERIFY2(texts.size() >= 10, qPrintable(where));
+        const QList<QLabel*> attributes{w.LabelReadOnly, w.LabelHidden, w.LabelArchival,
+                                        w.LabelSystem};
+        std::vector<QRect> inPanel;
+        for (QWidget* t : texts) {
+            const QString what = where + ": \"" + t->property("text").toString() + "\" (" +
+                                 t->metaObject()->className() + ")";
+            const QRect own = TextRect(t, attributes.contains(qobject_cast<QLabel*>(t)));
+            QVERIFY2(t->rect().contains(own), qPrintable(what + " is cut"));
+            if (auto* combo = qobject_cast<QComboBox*>(t)) {
+                QVERIFY2(combo->width() >= combo->sizeHint().width(),
+                         qPrintable(what + " cuts its items"));
+            }
+            const QRect placed(t->mapTo(panel, own.topLeft()), own.size());
+            QVERIFY2(panel->rect().contains(placed), qPrintable(what + " leaves the panel"));
+            QVERIFY2(t->parentWidget()->rect().contains(
+                         QRect(t->mapToParent(own.topLeft()), own.size())),
+                     qPrintable(what + " leaves its group"));
+            inPanel.push_back(placed);
+        }
+        constexpr int kGap = 4; // texts side by side keep at least this much apart
+        for (std::size_t i = 0; i < inPanel.size(); ++i) {
+            for (std::size_t j = i + 1; j < inPanel.size(); ++j) {
+                const QString what = where + ": \"" + texts[int(i)]->property("text").toString() +
+                                     "\" and \"" + texts[int(j)]->property("text").toString() +
+                                     "\" touch";
+                QVERIFY2(!inPanel[i].adjusted(-kGap, 0, kGap, 0).intersects(inPanel[j]),
+                         qPrintable(what));
+            }
+        }
+        QTabBar* bar = w.PageControlHotSettings->tabBar();
+        QVERIFY2(bar->sizeHint().width() <= bar->width(),
+                 qPrintable(where + ": page names squeezed"));
+        for (QWidget* block :
+             std::initializer_list<QWidget*>{w.GroupBoxHotSettings, w.GroupBoxDetails}) {
+            QVERIFY2(!block->geometry().intersects(w.ButtonStartStop->geometry()),
+                     qPrintable(where + ": overlaps the button"));
+        }
+        QVERIFY2(!w.GroupBoxHotSettings->geometry().intersects(w.GroupBoxDetails->geometry()),
+                 qPrintable(where));
+        QVERIFY2(panel->rect().contains(w.ButtonStartStop->geometry()),
+                 qPrintable(where + ": button cut"));
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void cleanupTestCase() {
+        // QTemporaryDir cannot remove names that are not UTF-8.
+        std::filesystem::remove_all(QFile::encodeName(m_dir.path()).toStdString());
+    }
+    void init() {
+        m_messages.clear();
+        m_revealed.clear();
+        m_properties.clear();
+        m_opened.clear();
+        m_desktopOpens = true;
+        m_fileManagerProperties = true;
+        m_allow = INT_MAX;
+    }
+
+    void panelTextsAreWholeInEveryLanguageAndDateFormat() {
+        const QString root = m_dir.path() + "/dates";
+        QDir().mkpath(root);
+        // Long names of days and months in every language: a Thursday in September and a
+        // Monday in October, late in the evening.
+        Sized(root + "/.dated.bin", 5 * MiB);
+        chmod(QFile::encodeName(root + "/.dated.bin").constData(), 0444);
+        Touch(root + "/.dated.bin", QDateTime(QDate(2026, 9, 24), QTime(23, 59, 59)),
+              QDateTime(QDate(2026, 10, 26), QTime(22, 58, 57)));
+        TMainForm w({}, services());
+        w.resize(w.minimumSize()); // the least room the window ever gets
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(searchTo(w, root, "1"));
+        const char* const ownLocale[] = {"en_US", "ru_RU", "de_DE", "uk_UA", "be_BY", "pl_PL"};
+        const QString shots = qEnvironmentVariable("BRONTELIX_SCREENSHOTS");
+        for (int lang :
+             {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish}) {
+            for (const char* locale : {ownLocale[lang], "de_DE", "pl_PL"}) {
+                w.UserLocale = LongDates(locale);
+                w.LanguageItems[lang]->trigger();
+                w.ListBox->setCurrentIndex(w.Model->index(0));
+                w.ListBoxClick();
+                QVERIFY(w.LabelReadOnly->font().bold()); // the widest form of the attributes
+                QVERIFY(w.LabelDateOfModified->text().contains("2026"));
+                for (int page = 0; page < 2; ++page) {
+                    w.PageControlHotSettings->setCurrentIndex(page);
+                    SettleLayouts();
+                    const QString where = Row(RowPageBasic + page, lang) + ", " + locale;
+                    w.resize(w.width(), w.minimumHeight()); // as low as the window may be
+                    SettleLayouts();
+                    QVERIFY(w.minimumHeight() >= TMainForm::MinimumHeight);
+                    if (!shots.isEmpty()) {
+                        w.grab().save(QString("%1/panel-%2-%3-%4.png")
+                                          .arg(shots)
+                                          .arg(lang)
+                                          .arg(locale)
+                                          .arg(page));
+                    }
+                    checkPanel(w, where);
+                    if (QTest::currentTestFailed()) {
+                        return;
+                    }
+                }
+            }
+        }
+        // A file gone since the search says so in the panel, also in the longest wording.
+        QVERIFY(QFile::remove(root + "/.dated.bin"));
+        for (int lang :
+             {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish}) {
+            w.LanguageItems[lang]->trigger();
+            SettleLayouts();
+            QCOMPARE(w.LabelAttributes->text(), Row(RowFileGone, lang));
+            checkPanel(w, "gone, " + Row(RowPageBasic, lang));
+        }
+    }
+
+    void attributeLabelsAreGreyWhenUnsetOrLocked() {
+        const QString root = fixture("colours");
+        TMainForm w({}, services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(searchTo(w, root, "1"));
+        w.ListBox->setCurrentIndex(w.Model->index(rowOf(w, ".hidden.iso")));
+        const QColor disabled =
+            w.LabelArchival->palette().color(QPalette::Disabled, QPalette::WindowText);
+        QVERIFY(!Greenish(disabled));
+        QVERIFY(HasColour(w.LabelReadOnly->grab().toImage(), Greenish)); // set: green and bold
+        QVERIFY(w.LabelReadOnly->font().bold());
+        for (QLabel* unset : {w.LabelArchival, w.LabelSystem}) {
+            const QImage image = unset->grab().toImage();
+            QVERIFY(!unset->isEnabled() && !unset->font().bold());
+            QVERIFY2(!HasColour(image, Greenish),
+                     qPrintable(unset->text() + " is green though unset"));
+            QVERIFY(HasColour(image, [&](const QColor& c) { return c == disabled; }));
+        }
+
+        // During a search the group is locked: the set labels keep their state but not their
+        // colour.
+        m_allow = 0;
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        w.ButtonStartStop->click();
+        QVERIFY(!w.GroupBoxDetails->isEnabled());
+        for (QLabel* set : {w.LabelReadOnly, w.LabelHidden}) {
+            QVERIFY(set->font().bold());
+            QVERIFY2(!HasColour(set->grab().toImage(), Greenish),
+                     qPrintable(set->text() + " stays green while locked"));
+        }
+        m_allow = INT_MAX;
+        QVERIFY(finished.wait(20000));
+        w.ListBox->setCurrentIndex(w.Model->index(rowOf(w, ".hidden.iso")));
+        QVERIFY(HasColour(w.LabelHidden->grab().toImage(), Greenish));
+    }
+
+    void whatTheDesktopCannotOpenIsNamed() {
+        const QString root = fixture("desktop");
+        Sized(root + "/data.xyz", 2 * MiB);
+        TMainForm w({}, services());
+        w.SearchEngineUrl = "https://search.example";
+        QVERIFY(searchTo(w, root, "1"));
+        const int file = rowOf(w, "data.xyz");
+        const QString path = root + "/data.xyz";
+        const QString search = "https://search.example/search?q=filetype: .xyz";
+        const QString update = w.WebsiteUrl + "/check_version.php?version=120&language=";
+
+        // Where the desktop opens it, nothing is said.
+        w.RowAction(RowZone::Reveal, file);
+        w.RowAction(RowZone::WebSearch, file);
+        w.MenuHelpOnline->trigger();
+        w.MenuCheckUpdate->trigger();
+        QCOMPARE(m_revealed.size(), 1);
+        QCOMPARE(m_opened.size(), 3);
+        QVERIFY(m_messages.isEmpty());
+
+        m_desktopOpens = false;
+        for (int lang :
+             {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish}) {
+            w.LanguageItems[lang]->trigger();
+            m_messages.clear();
+            w.RowAction(RowZone::Reveal, file);
+            w.RowAction(RowZone::WebSearch, file);
+            w.MenuHelpOnline->trigger();
+            w.MenuCheckUpdate->trigger();
+            // What failed, and on a line of its own what it was.
+            const QString error = Row(RowError, lang) + ": ";
+            const QString address = Row(RowCannotOpenAddress, lang).trimmed() + "\n";
+            QCOMPARE(m_messages,
+                     (QStringList{error + Row(RowCannotShowFile, lang).trimmed() + "\n" + path,
+                                  error + address + search, error + address + w.HelpUrl,
+                                  error + address + update + QString::number(lang)}));
+        }
+
+        // An answer that comes after the window has gone is dropped.
+        std::function<void(bool)> late;
+        TMainForm::Services s = services();
+        s.openUrl = [&late](const QUrl&, const std::function<void(bool)>& done) { late = done; };
+        {
+            TMainForm gone({}, s);
+            gone.MenuHelpOnline->trigger();
+        }
+        QVERIFY(late);
+        late(false);
+        QCOMPARE(m_messages.size(), 4);
+    }
+
+    void ownPropertiesBoxForPlainAndGoneFiles() {
+        const QString root = fixture("properties");
+        TMainForm w({}, services());
+        QVERIFY(searchTo(w, root, "1"));
+        m_fileManagerProperties = false;
+        const struct {
+            const char* name;
+            QString attributes;
+        } cases[] = {
+            {"plain.bin", Row(RowAttributes) + ": " + Row(RowAttributesNone)},
+            {".hidden.iso", Row(RowAttributes) + ": " + Row(RowReadOnly) + ", " + Row(RowHidden)}};
+        for (const auto& c : cases) {
+            m_messages.clear();
+            w.RowAction(RowZone::Properties, rowOf(w, c.name));
+            QCOMPARE(m_messages.size(), 1);
+            const QStringList lines = m_messages[0].split('\n');
+            QCOMPARE(lines.first(), QString(c.name) + ": " + root + "/" + c.name);
+            QCOMPARE(lines.last(), c.attributes);
+        }
+
+        // Gone since the search: what the search saw, and that it no longer exists; no attributes.
+        w.LanguageItems[LangGerman]->trigger();
+        QVERIFY(QFile::remove(root + "/plain.bin"));
+        m_messages.clear();
+        w.RowAction(RowZone::Properties, rowOf(w, "plain.bin"));
+        QCOMPARE(m_messages.size(), 1);
+        const QStringList lines = m_messages[0].split('\n');
+        QCOMPARE(lines.last(), Row(RowFileGone, LangGerman));
+        QVERIFY(lines.filter(Row(RowAttributes, LangGerman)).isEmpty());
+        QVERIFY(lines.filter(Row(RowSize, LangGerman)).size() == 1);
+    }
+
+    void rightClickOnARowOpensItsMenu() {
+        const QString root = fixture("menu");
+        TMainForm w({}, services());
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(searchTo(w, root, "1"));
+        QCOMPARE(w.Model->rowCount(), 3);
+        const int odd = rowOf(w, "caf\xe9.bin");
+        QVERIFY(odd >= 0);
+        w.ListBox->setCurrentIndex(w.Model->index((odd + 1) % 3));
+
+        // A real right-click, through the window: the menu pops up on the row under the pointer.
+        QWidget* viewport = w.ListBox->viewport();
+        const QPoint at = w.ListBox->visualRect(w.Model->index(odd)).center();
+        QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, viewport->mapTo(&w, at));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QCOMPARE(w.ListBox->currentIndex().row(), odd);
+        QStringList texts;
+        for (QAction* a : menu->actions()) {
+            texts << a->text();
+        }
+        QCOMPARE(texts,
+                 (QStringList{Row(RowMenuShowInFolder), Row(RowMenuOpen), Row(RowMenuProperties),
+                              Row(RowMenuCopyFullPath), Row(RowMenuCopyName)}));
+        menu->close();
+        // The menu key: the selected row's menu.
+        w.ListBox->setCurrentIndex(w.Model->index((odd + 1) % 3));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              viewport->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(viewport, &key);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QCOMPARE(w.ListBox->currentIndex().row(), (odd + 1) % 3);
+        menu->close();
+        // Below the last row there is no file to act on.
+        QTest::mouseClick(w.windowHandle(), Qt::RightButton, {},
+                          viewport->mapTo(&w, QPoint(50, viewport->height() - 4)));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+
+        // Each item does what it says, in every language.
+        const QByteArray bytes = QFile::encodeName(root) + "/caf\xe9.bin";
+        for (int lang :
+             {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
+            w.LanguageItems[lang]->trigger();
+            std::unique_ptr<QMenu> items(w.RowContextMenu(odd));
+            const QList<QAction*> actions = items->actions();
+            QCOMPARE(actions.size(), 5);
+            for (int i = 0; i < 5; ++i) {
+                QCOMPARE(actions[i]->text(), Row(RowMenuShowInFolder + i, lang));
+            }
+            init();
+            for (QAction* a : actions) {
+                a->trigger();
+                if (a == actions[3]) {
+                    // The path as the file system gives it, decoded as Qt decodes file names.
+                    QCOMPARE(QApplication::clipboard()->text(), QFile::decodeName(bytes));
+                }
+            }
+            QCOMPARE(QApplication::clipboard()->text(), QFile::decodeName("caf\xe9.bin"));
+            QCOMPARE(m_revealed, QList<QByteArray>{bytes});
+            QCOMPARE(m_opened, QList<QUrl>{FileUrl(bytes)});
+            QCOMPARE(m_properties, QList<QByteArray>{bytes});
+            QVERIFY(m_messages.isEmpty());
+        }
+        // A file that no program opens is named.
+        m_desktopOpens = false;
+        std::unique_ptr<QMenu> items(w.RowContextMenu(odd));
+        items->actions()[1]->trigger();
+        QCOMPARE(m_messages, QStringList{Row(RowError) + ": " + Row(RowCannotOpenFile).trimmed() +
+                                         "\n" + QFile::decodeName(bytes)});
+    }
+
+    void foldersThatCouldNotBeReadAreCountedInTheStatusBar() {
+        const QString root = m_dir.path() + "/unreadable";
+        QStringList locked;
+        for (int i = 0; i < 23; ++i) {
+            const QString folder = root + QString("/locked%1").arg(i, 2, 10, QChar('0'));
+            QVERIFY(QDir().mkpath(folder + "/inside"));
+            locked << folder;
+        }
+        Sized(root + "/found.bin", MiB);
+        for (const QString& folder : locked) {
+            chmod(QFile::encodeName(folder).constData(), 0);
+        }
+        TMainForm w({}, services());
+        QVERIFY(!w.StatusUnreadable->isVisibleTo(&w));
+        QVERIFY(PermissionOverride(false)); // the walk's workers start without it
+        const bool searched = searchTo(w, root, "1");
+        QVERIFY(PermissionOverride(true));
+        QVERIFY(searched);
+        QCOMPARE(w.Model->rowCount(), 1);
+        QVERIFY(w.StatusUnreadable->isVisibleTo(&w));
+        QCOMPARE(w.StatusUnreadable->text(), Row(RowUnreadableFolders) + "23");
+        QStringList tip = w.StatusUnreadable->toolTip().split('\n');
+        QCOMPARE(tip.size(), 21);
+        QCOMPARE(tip.last(), Row(RowAndMore).arg(3));
+        tip.removeLast();
+        for (const QString& line : tip) {
+            QVERIFY2(locked.contains(line), qPrintable(line));
+        }
+        w.LanguageItems[LangBelarusian]->trigger();
+        if (const QString shots = qEnvironmentVariable("BRONTELIX_SCREENSHOTS"); !shots.isEmpty()) {
+            w.show();
+            SettleLayouts();
+            w.grab().save(shots + "/unreadable.png");
+        }
+        QCOMPARE(w.StatusUnreadable->text(), Row(RowUnreadableFolders, LangBelarusian) + "23");
+        QCOMPARE(w.StatusUnreadable->toolTip().split('\n').last(),
+                 Row(RowAndMore, LangBelarusian).arg(3));
+
+        // A search that reads everything clears it.
+        QVERIFY(searchTo(w, root + "/locked00", "1"));
+        QVERIFY(!w.StatusUnreadable->isVisibleTo(&w));
+        for (const QString& folder : locked) {
+            chmod(QFile::encodeName(folder).constData(), 0755);
+        }
+    }
+};
+
+QTEST_MAIN(PanelAndActionsTest)
+#include "PanelAndActionsTest.moc"

@@ -41,20 +41,22 @@ void TMainForm::ButtonStartStopClick() {
         StopTrayAnimation();
         EnableSearchControls(true);
         StopSearch = true;
-        if (m_scan) {
-            m_scan->stop();
+        if (m_run) {
+            m_run->stop();
         }
         StatusPanels[0]->setText(Text(RowReady));
         return;
     }
-    const auto minSize = MinSizeBytesFromText(ComboBoxMinSize->currentText().toStdString(), UserLocale);
+    const auto minSize =
+        MinSizeBytesFromText(ComboBoxMinSize->currentText().toStdString(), UserLocale);
     if (!minSize) {
         m_services.messageBox(Text(RowInvalidData), Text(RowError), QMessageBox::Warning);
         return;
     }
-    if (m_scan) {
-        // A stopped walk may still be finishing its last entries; those belong to the old list.
-        m_scan.reset();
+    if (m_run) {
+        // A stopped walk may still be finishing its last entries (or be stuck on a dead network
+        // mount): those belong to the old list, and the new search does not wait for them.
+        FinishInBackground(std::move(m_run));
         m_batchTimer->stop();
     }
     MinSizeBytes = *minSize;
@@ -64,7 +66,8 @@ void TMainForm::ButtonStartStopClick() {
     m_unreadableCount = 0;
     m_unreadableFolders.clear();
     ShowUnreadableFolders();
-    for (QLabel* l : {LabelSizeInMiB, LabelDateOfCreate, LabelDateOfModified, LabelDateOfAccessed}) {
+    for (QLabel* l :
+         {LabelSizeInMiB, LabelDateOfCreate, LabelDateOfModified, LabelDateOfAccessed}) {
         l->clear();
     }
     StatusPanels[0]->setText(Text(RowSearching));
@@ -78,15 +81,17 @@ void TMainForm::ButtonStartStopClick() {
     }
     ScanOptions options = SearchOptions();
     // The walk's end arrives as a queued call, so the window finishes without waiting for a tick.
-    options.finished = [this] { QMetaObject::invokeMethod(this, &TMainForm::TakeFound, Qt::QueuedConnection); };
+    options.finished = [this] {
+        QMetaObject::invokeMethod(this, &TMainForm::TakeFound, Qt::QueuedConnection);
+    };
     if (m_services.adjustScan) {
         m_services.adjustScan(options);
     }
-    m_scan = std::make_unique<FolderScan>(options);
-    if (!m_scan->start()) {
-        const QString root = QString::fromUtf8(m_scan->root());
-        const QString why = QString::fromLocal8Bit(std::strerror(m_scan->rootError()));
-        m_scan.reset();
+    m_run = std::make_unique<SearchRun>(options);
+    if (!m_run->start()) {
+        const QString root = QString::fromUtf8(m_run->root());
+        const QString why = QString::fromLocal8Bit(std::strerror(m_run->rootError()));
+        m_run.reset();
         FinishSearch();
         m_services.messageBox(Text(RowCannotOpenFolder) + root + "\n" + why, Text(RowError),
                               QMessageBox::Critical);
@@ -97,17 +102,14 @@ void TMainForm::ButtonStartStopClick() {
 }
 
 void TMainForm::TakeFound() {
-    if (!m_scan) {
+    if (!m_run) {
         m_batchTimer->stop();
         return;
     }
-    const bool finished = m_scan->isFinished();
-    std::vector<FileInfo> batch = m_scan->takeFound(std::chrono::milliseconds(0));
+    std::vector<FileInfo> batch = m_run->take(std::chrono::milliseconds(0));
     if (!batch.empty()) {
-        for (const FileInfo& f : batch) {
-            ++FoundCount;
-            FoundTotalSize += f.FileSize;
-        }
+        FoundCount = m_run->foundCount();
+        FoundTotalSize = m_run->foundTotalSize();
         Model->appendBatch(std::move(batch));
         if (Settings.AutoscrollList) {
             const QModelIndex last = Model->index(Model->rowCount() - 1);
@@ -117,13 +119,13 @@ void TMainForm::TakeFound() {
             ListBoxClick();
         }
         StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
-        StatusPanels[2]->setText(QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
+        StatusPanels[2]->setText(
+            QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
     }
     ShowUnreadableFolders();
-    // Finished before the take: that batch held everything.
-    if (finished) {
+    if (m_run->ended()) {
         m_batchTimer->stop();
-        m_scan.reset();
+        m_run.reset();
         FinishSearch();
     }
 }
@@ -142,9 +144,9 @@ void TMainForm::FinishSearch() {
 }
 
 void TMainForm::ShowUnreadableFolders() {
-    if (m_scan && m_scan->unreadableCount() != m_unreadableCount) {
-        m_unreadableCount = m_scan->unreadableCount();
-        m_unreadableFolders = m_scan->unreadableFolders();
+    if (m_run && m_run->unreadableCount() != m_unreadableCount) {
+        m_unreadableCount = m_run->unreadableCount();
+        m_unreadableFolders = m_run->unreadableFolders();
     }
     // The count in the status bar, the folders themselves in its tooltip (the first few).
     constexpr std::size_t kListed = 20;
@@ -165,7 +167,8 @@ void TMainForm::EnableSearchControls(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              LabelPathForSearch, ComboBoxPath, SpeedButtonUpdateDrives, LabelMinimumSize,
              ComboBoxMinSize, LabelMiB, CheckBoxSearchInSubfolders, CheckBoxAnalysis,
-             CheckBoxCompareCreated, CheckBoxCompareModified, CheckBoxCompareAccessed, GroupBoxDetails}) {
+             CheckBoxCompareCreated, CheckBoxCompareModified, CheckBoxCompareAccessed,
+             GroupBoxDetails}) {
         w->setEnabled(enabled);
     }
     ComboBoxCompareCreated->setEnabled(enabled && Settings.CompareCreated);
@@ -177,7 +180,8 @@ void TMainForm::EnableSearchControls(bool enabled) {
     ButtonStartStop->setText(Text(enabled ? RowStartSearch : RowStopSearch));
     FitTextsToPanel();
     if (enabled) {
-        for (QAction* key : {MenuFileSize, MenuCreationDate, MenuLastAccessDate, MenuLastWriteDate, MenuFileType}) {
+        for (QAction* key : {MenuFileSize, MenuCreationDate, MenuLastAccessDate, MenuLastWriteDate,
+                             MenuFileType}) {
             key->setChecked(false);
         }
     }
@@ -186,7 +190,8 @@ void TMainForm::EnableSearchControls(bool enabled) {
 void TMainForm::NotifySearchCompleted() {
     m_sound->play();
     const QString title = Text(RowSearchCompleted);
-    const QString text = QString::fromUtf8(BalloonText(FoundCount, FoundTotalSize, Settings.Lang, UserLocale));
+    const QString text =
+        QString::fromUtf8(BalloonText(FoundCount, FoundTotalSize, Settings.Lang, UserLocale));
     if (TrayIcon != nullptr && TrayIcon->isVisible()) {
         TrayIcon->showMessage(title, text, QSystemTrayIcon::Information, 5000);
     } else {

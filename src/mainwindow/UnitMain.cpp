@@ -60,18 +60,20 @@ TMainForm::TMainForm(const QStringList& arguments, Services services, QWidget* p
 }
 
 TMainForm::~TMainForm() {
-    if (m_scan) {
-        m_scan->stop();
-    }
+    // The walkers are joined here, while the window is still whole: the last of them posts to
+    // it when the walk ends.
+    m_run.reset();
 }
 
-QString TMainForm::Text(int row) const { return QString::fromUtf8(LanguageText(row, Settings.Lang)); }
+QString TMainForm::Text(int row) const {
+    return QString::fromUtf8(LanguageText(row, Settings.Lang));
+}
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // Closing ends a running search; the workers are joined when the scan goes.
+    // Closing ends a running search; the workers are joined when the window goes.
     StopSearch = true;
-    if (m_scan) {
-        m_scan->stop();
+    if (m_run) {
+        m_run->stop();
     }
     if (TrayIcon != nullptr) {
         TrayIcon->hide();

@@ -13,7 +13,7 @@
 #include "MountedVolumes.h"
 #include "ResultListModel.h"
 #include "ResultListView.h"
-#include "ScanFolder.h"
+#include "SearchRun.h"
 #include "Unithotsettings.h"
 
 #include <QMainWindow>
@@ -42,7 +42,8 @@ class TMainForm : public QMainWindow {
 public:
     // What the window asks of the desktop. Tests replace these to watch what would happen.
     struct Services {
-        std::function<void(const QString& text, const QString& caption, QMessageBox::Icon)> messageBox;
+        std::function<void(const QString& text, const QString& caption, QMessageBox::Icon)>
+            messageBox;
         // These two report once, maybe later, whether one of the desktop's ways took the request.
         std::function<void(const QByteArray& path, std::function<void(bool opened)> done)> reveal;
         std::function<void(const QUrl&, std::function<void(bool opened)> done)> openUrl;
@@ -206,7 +207,7 @@ private:
     [[nodiscard]] int SortCode(QAction* key) const;
 
     Services m_services;
-    std::unique_ptr<FolderScan> m_scan;
+    std::unique_ptr<SearchRun> m_run;
     QTimer* m_batchTimer = nullptr;
     QTimer* m_trayTimer = nullptr;
     int m_trayFrame = 0;

@@ -974,6 +974,93 @@ private slots:
         QVERIFY(!dialog.ButtonExportClick());
         QCOMPARE(m_rec.messages, QStringList{Row(RowError) + ": " + Row(RowFileNotCreated)});
     }
+    // A walker stuck in a system call (a dead network mount) must not freeze the window: a new
+    // search starts at once, and the old walk ends on its own without touching the new list.
+    void startWhileAStoppedWalkIsStuckDoesNotWait() {
+        const QString root = fixture();
+        std::atomic<bool> open{false};
+        std::atomic<bool> held{false};
+        int runs = 0;
+        TMainForm::Services s = services();
+        s.adjustScan = [&](ScanOptions& o) {
+            if (++runs == 1) {
+                o.beforeFolder = [&](const std::string&) {
+                    held = true;
+                    while (!open) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                };
+            }
+        };
+        TMainForm w({}, s);
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText("0");
+        w.ButtonStartStop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(held.load(), 10000);
+        w.ButtonStartStop->click(); // Stop: the walker stays stuck
+        // A watchdog, so that a window waiting for the walker fails instead of hanging.
+        std::atomic<bool> watchdogOpened{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 1000 && !open; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!open.exchange(true)) {
+                watchdogOpened = true;
+            }
+        });
+        w.ButtonStartStop->click(); // Start again
+        const bool startedWhileStuck = !open.load();
+        QVERIFY(finished.count() > 0 || finished.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(w.isSearching(), false, 10000);
+        const int listed = w.Model->rowCount();
+        open = true;
+        watchdog.join();
+        QVERIFY(startedWhileStuck);
+        QVERIFY(!watchdogOpened);
+        QCOMPARE(runs, 2);
+        QCOMPARE(listed, 5);
+        QCOMPARE(w.FoundCount, 5);
+        // The old walk's end arrives late and changes nothing.
+        QTest::qWait(50);
+        QCOMPARE(w.Model->rowCount(), 5);
+        QCOMPARE(w.FoundCount, 5);
+    }
+
+    // Closing the window mid-search: the walkers are gone before the window is.
+    void destroyingTheWindowJoinsTheWalk() {
+        const QString root = fixture();
+        struct Sentinel {
+            std::atomic<bool>* gone;
+            ~Sentinel() { *gone = true; }
+        };
+        std::atomic<bool> gone{false};
+        std::atomic<bool> held{false};
+        std::atomic<bool> open{false};
+        TMainForm::Services s = services();
+        s.adjustScan = [&](ScanOptions& o) {
+            auto sentinel = std::make_shared<Sentinel>(Sentinel{&gone});
+            o.beforeFolder = [&, sentinel](const std::string&) {
+                held = true;
+                while (!open) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            };
+        };
+        auto* w = new TMainForm({}, s);
+        w->ComboBoxPath->setEditText(root);
+        w->ComboBoxMinSize->setEditText("0");
+        w->ButtonStartStop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(held.load(), 10000);
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            open = true;
+        });
+        delete w;
+        const bool goneWithTheWindow = gone.load();
+        opener.join();
+        QVERIFY(goneWithTheWindow);
+    }
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -7,7 +7,8 @@
 #include <benchmark/benchmark.h>
 
 static void TypeClassOfMixed(benchmark::State& state) {
-    const std::string_view exts[] = {".mkv", ".MP4", ".gzi", ".cpp", ".unknown", ".eta", ".dll", ""};
+    const std::string_view exts[] = {".mkv",     ".MP4", ".gzi", ".cpp",
+                                     ".unknown", ".eta", ".dll", ""};
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(TypeClassOf(exts[i++ % std::size(exts)]));
@@ -16,9 +17,9 @@ static void TypeClassOfMixed(benchmark::State& state) {
 BENCHMARK(TypeClassOfMixed);
 
 static void DeletionRiskScoreMixed(benchmark::State& state) {
-    const std::string_view paths[] = {"/usr/lib/x86_64-linux-gnu/libLLVM.so.1", "/home/u/Videos/film.mkv",
-                                      "C:\\Windows\\System32\\kernel32.dll", "/var/lib/flatpak/app/x.db",
-                                      "/boot/initrd.img"};
+    const std::string_view paths[] = {
+        "/usr/lib/x86_64-linux-gnu/libLLVM.so.1", "/home/u/Videos/film.mkv",
+        "C:\\Windows\\System32\\kernel32.dll", "/var/lib/flatpak/app/x.db", "/boot/initrd.img"};
     const FileAttributes none;
     const std::vector<std::string> swaps = {"/swapfile"};
     std::size_t i = 0;
@@ -28,8 +29,6 @@ static void DeletionRiskScoreMixed(benchmark::State& state) {
 }
 BENCHMARK(DeletionRiskScoreMixed);
 
-
-
 // Sorting a million found files, as the Sort menu does after a large search.
 static void SortListMillion(benchmark::State& state) {
     FileList files;
@@ -38,10 +37,11 @@ static void SortListMillion(benchmark::State& state) {
         x ^= x << 13;
         x ^= x >> 7;
         x ^= x << 17;
-        files.emplace_back("/data/dir/file-" + std::to_string(i) + ".bin", "file-" + std::to_string(i) + ".bin",
-                           static_cast<std::int64_t>(x % (1ULL << 40)), static_cast<std::uint8_t>(x % 18), -1, 255,
-                           static_cast<double>(x % 50000), static_cast<double>((x >> 8) % 50000),
-                           static_cast<double>((x >> 16) % 50000));
+        files.emplace_back(
+            "/data/dir/file-" + std::to_string(i) + ".bin", "file-" + std::to_string(i) + ".bin",
+            static_cast<std::int64_t>(x % (1ULL << 40)), static_cast<std::uint8_t>(x % 18), -1, 255,
+            static_cast<double>(x % 50000), static_cast<double>((x >> 8) % 50000),
+            static_cast<double>((x >> 16) % 50000));
     }
     int round = 0;
     for (auto _ : state) {

@@ -28,30 +28,78 @@ std::string PatternFromStrftime(std::string_view format) {
             c = format[++i];
         }
         switch (c) {
-        case 'd': out += "dd"; break;
-        case 'e': out += "d"; break;
-        case 'm': out += "MM"; break;
-        case 'y': out += "yy"; break;
-        case 'Y': out += "yyyy"; break;
-        case 'H': out += "HH"; break;
-        case 'k': out += "H"; break;
-        case 'I': out += "hh"; break;
-        case 'l': out += "h"; break;
-        case 'M': out += "mm"; break;
-        case 'S': out += "ss"; break;
-        case 'p': out += "AP"; break;
-        case 'P': out += "ap"; break;
-        case 'D': out += "MM/dd/yy"; break;
-        case 'F': out += "yyyy-MM-dd"; break;
-        case 'T': out += "HH:mm:ss"; break;
-        case 'R': out += "HH:mm"; break;
-        case 'r': out += "hh:mm:ss AP"; break;
-        case 'b': case 'h': out += "MMM"; break;
-        case 'B': out += "MMMM"; break;
-        case 'a': out += "ddd"; break;
-        case 'A': out += "dddd"; break;
-        case '%': out += '%'; break;
-        default: break; // time zones and the rest: left out
+        case 'd':
+            out += "dd";
+            break;
+        case 'e':
+            out += "d";
+            break;
+        case 'm':
+            out += "MM";
+            break;
+        case 'y':
+            out += "yy";
+            break;
+        case 'Y':
+            out += "yyyy";
+            break;
+        case 'H':
+            out += "HH";
+            break;
+        case 'k':
+            out += "H";
+            break;
+        case 'I':
+            out += "hh";
+            break;
+        case 'l':
+            out += "h";
+            break;
+        case 'M':
+            out += "mm";
+            break;
+        case 'S':
+            out += "ss";
+            break;
+        case 'p':
+            out += "AP";
+            break;
+        case 'P':
+            out += "ap";
+            break;
+        case 'D':
+            out += "MM/dd/yy";
+            break;
+        case 'F':
+            out += "yyyy-MM-dd";
+            break;
+        case 'T':
+            out += "HH:mm:ss";
+            break;
+        case 'R':
+            out += "HH:mm";
+            break;
+        case 'r':
+            out += "hh:mm:ss AP";
+            break;
+        case 'b':
+        case 'h':
+            out += "MMM";
+            break;
+        case 'B':
+            out += "MMMM";
+            break;
+        case 'a':
+            out += "ddd";
+            break;
+        case 'A':
+            out += "dddd";
+            break;
+        case '%':
+            out += '%';
+            break;
+        default:
+            break; // time zones and the rest: left out
         }
     }
     return out;
@@ -61,14 +109,15 @@ Locale EnvironmentLocale() {
     Locale l;
     const std::lconv* conv = std::localeconv();
     if (conv != nullptr) {
-        l.decimalSeparator = conv->decimal_point != nullptr && *conv->decimal_point ? conv->decimal_point : ".";
+        l.decimalSeparator =
+            conv->decimal_point != nullptr && *conv->decimal_point ? conv->decimal_point : ".";
         l.thousandsSeparator = conv->thousands_sep != nullptr ? conv->thousands_sep : "";
     }
     l.shortDateFormat = PatternFromStrftime(nl_langinfo(D_FMT));
     l.longTimeFormat = PatternFromStrftime(nl_langinfo(T_FMT));
-    static const nl_item kMonths[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6,
+    static const nl_item kMonths[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
                                         ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
-    static const nl_item kLongMonths[12] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6,
+    static const nl_item kLongMonths[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
                                             MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
     // nl_langinfo counts days from Sunday; Locale from Monday.
     static const nl_item kDays[7] = {ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7, ABDAY_1};

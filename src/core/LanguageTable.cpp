@@ -387,12 +387,24 @@ constexpr const char* kTable[] = {
     "Стыль хуткіх налад:",
     "Styl szybkich ustawień:",
     // 53..55 RowStyleBlock: tabs, buttons, flat buttons for each language in turn.
-    "Tabs", "Buttons", "Flat buttons",
-    "Вкладки", "Кнопки", "Плоские кнопки",
-    "Laschen", "Schaltflächen", "Flache Knöpfe",
-    "Вкладки", "Кнопки", "Плоскі кнопки",
-    "Укладкі", "Кнопкі", "Плоскія кнопкі",
-    "Zakładki", "Przyciski", "Płaskie przyciski",
+    "Tabs",
+    "Buttons",
+    "Flat buttons",
+    "Вкладки",
+    "Кнопки",
+    "Плоские кнопки",
+    "Laschen",
+    "Schaltflächen",
+    "Flache Knöpfe",
+    "Вкладки",
+    "Кнопки",
+    "Плоскі кнопки",
+    "Укладкі",
+    "Кнопкі",
+    "Плоскія кнопкі",
+    "Zakładki",
+    "Przyciski",
+    "Płaskie przyciski",
     // 56 RowAdminRequired
     "* - administrator privileges are required",
     "* - требуются права администратора",
@@ -906,7 +918,7 @@ constexpr const char* kTable[] = {
 static_assert(std::size(kTable) == std::size_t{LanguageRowCount} * LanguageCount,
               "every row needs exactly one text per language");
 
-constexpr int kStyleBlockStart = RowStyleBlock * LanguageCount;  // entry 318
+constexpr int kStyleBlockStart = RowStyleBlock * LanguageCount; // entry 318
 constexpr int kStyleCount = 3;
 constexpr int kUnitPowerMax = 4;
 constexpr int kPeriodCount = 6;
@@ -935,7 +947,7 @@ std::string LanguagePart(std::string_view code) {
     return part;
 }
 
-}  // namespace
+} // namespace
 
 std::string_view LanguageText(int row, int lang) {
     if (row < 0 || row >= LanguageRowCount) {

@@ -19,9 +19,9 @@ inline constexpr int LanguageCount = 6;
 // Row numbers. Callers always name a row by one of these constants.
 enum LangRow : int {
     RowReady = 0,
-    RowSearching = 1,              // "Search..."
-    RowFiles = 2,                  // "Files: "
-    RowTotalSize = 3,              // "Total size: "
+    RowSearching = 1, // "Search..."
+    RowFiles = 2,     // "Files: "
+    RowTotalSize = 3, // "Total size: "
     RowPathForSearch = 4,
     RowMinimumSize = 5,
     RowSearchInSubfolders = 6,
@@ -29,7 +29,7 @@ enum LangRow : int {
     RowShowFullPath = 8,
     RowShowSize = 9,
     RowAnalysis = 10,
-    RowPeriods = 11,               // six periods separated by line feeds
+    RowPeriods = 11, // six periods separated by line feeds
     RowPageBasic = 12,
     RowPageExtra = 13,
     RowDetails = 14,
@@ -71,7 +71,7 @@ enum LangRow : int {
     RowActivate = 50,
     RowDeactivate = 51,
     RowStyleHotSettings = 52,
-    RowStyleBlock = 53,            // rows 53..55: read through StyleName()
+    RowStyleBlock = 53, // rows 53..55: read through StyleName()
     RowAdminRequired = 56,
     RowExportTitle = 57,
     RowPathForExport = 58,
@@ -84,17 +84,17 @@ enum LangRow : int {
     RowTextFileFilter = 65,
     RowHypertextFileFilter = 66,
     RowListOfFoundFiles = 67,
-    RowExportTextTitle = 68,       // ends with CR LF
+    RowExportTextTitle = 68, // ends with CR LF
     RowExportHtmlTitle = 69,
     RowDateOfSearch = 70,
-    RowTotalFileSize = 71,         // "Total file size: "
+    RowTotalFileSize = 71, // "Total file size: "
     RowWebsiteBlurb = 72,
     RowColumnFullPath = 73,
     RowColumnFilename = 74,
     RowColumnSize = 75,
     RowColumnCreationDate = 76,
     RowProductWebsite = 77,
-    RowUnitBytes = 78,             // rows 78..82: read through UnitSuffix()
+    RowUnitBytes = 78, // rows 78..82: read through UnitSuffix()
     RowAboutTitle = 83,
     RowAboutCredit = 84,
     RowAboutContact = 85,
@@ -119,25 +119,25 @@ enum LangRow : int {
     RowFunctionDeactivated = 104,
     RowSuccess = 105,
     RowSearchCompleted = 106,
-    RowFound = 107,                // "Found "
-    RowFilesTotalSize = 108,       // " files\nTotal size: "
-    RowStatusBytes = 109,          // " B"
-    RowStatusMiB = 110,            // " MiB"
+    RowFound = 107,          // "Found "
+    RowFilesTotalSize = 108, // " files\nTotal size: "
+    RowStatusBytes = 109,    // " B"
+    RowStatusMiB = 110,      // " MiB"
     RowSearchWithBrontelix = 111,
     // Texts the program needs beyond the original table.
-    RowCannotOpenFolder = 112,     // "Cannot open the folder: " followed by its path
-    RowUnreadableFolders = 113,    // "Folders that could not be read: " followed by a count
-    RowFileGone = 114,             // the details of a file that no longer exists
-    RowCannotShowFile = 115,       // followed by the file's path
-    RowCannotOpenFile = 116,       // followed by the file's path
-    RowCannotOpenAddress = 117,    // followed by the address
-    RowAttributesNone = 118,       // "none": a file without any of the four attributes
-    RowMenuShowInFolder = 119,     // rows 119..123: the context menu of a found file
+    RowCannotOpenFolder = 112,  // "Cannot open the folder: " followed by its path
+    RowUnreadableFolders = 113, // "Folders that could not be read: " followed by a count
+    RowFileGone = 114,          // the details of a file that no longer exists
+    RowCannotShowFile = 115,    // followed by the file's path
+    RowCannotOpenFile = 116,    // followed by the file's path
+    RowCannotOpenAddress = 117, // followed by the address
+    RowAttributesNone = 118,    // "none": a file without any of the four attributes
+    RowMenuShowInFolder = 119,  // rows 119..123: the context menu of a found file
     RowMenuOpen = 120,
     RowMenuProperties = 121,
     RowMenuCopyFullPath = 122,
     RowMenuCopyName = 123,
-    RowAndMore = 124,              // "and %1 more", %1 the count left out of a list
+    RowAndMore = 124, // "and %1 more", %1 the count left out of a list
     LanguageRowCount = 125,
 };
 

@@ -16,11 +16,11 @@ struct Locale {
     // Names for MMM/MMMM and ddd/dddd (Monday first) and the AM/PM texts.
     std::array<std::string, 12> monthNamesShort = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::array<std::string, 12> monthNamesLong = {"January", "February", "March",     "April",
-                                                  "May",     "June",     "July",      "August",
-                                                  "September", "October", "November", "December"};
+    std::array<std::string, 12> monthNamesLong = {"January",   "February", "March",    "April",
+                                                  "May",       "June",     "July",     "August",
+                                                  "September", "October",  "November", "December"};
     std::array<std::string, 7> dayNamesShort = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    std::array<std::string, 7> dayNamesLong = {"Monday", "Tuesday", "Wednesday", "Thursday",
+    std::array<std::string, 7> dayNamesLong = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                "Friday", "Saturday", "Sunday"};
     std::string amText = "AM";
     std::string pmText = "PM";

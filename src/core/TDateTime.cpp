@@ -37,9 +37,9 @@ TDateTime DayAndTime(std::int64_t day, double timeFraction) {
 }
 
 TDateTime EncodeDate(int year, int month, int day) {
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) +
-                               kUnixEpochDay);
+    return static_cast<double>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+        kUnixEpochDay);
 }
 
 double EncodeTime(int hour, int minute, int second, int millisecond) {
@@ -51,13 +51,16 @@ TDateTime EncodeDateTime(const DateTimeFields& f) {
                       EncodeTime(f.hour, f.minute, f.second, f.millisecond));
 }
 
-std::int64_t DateOf(TDateTime t) { return static_cast<std::int64_t>(std::trunc(t)); }
+std::int64_t DateOf(TDateTime t) {
+    return static_cast<std::int64_t>(std::trunc(t));
+}
 
 DateTimeFields DecodeDateTime(TDateTime t) {
     DateTimeFields f;
     const std::int64_t day = DateOf(t);
     CivilFromDays(day - kUnixEpochDay, f.year, f.month, f.day);
-    auto ms = static_cast<std::int64_t>(std::llround(std::fabs(t - static_cast<double>(day)) * kMsPerDay));
+    auto ms = static_cast<std::int64_t>(
+        std::llround(std::fabs(t - static_cast<double>(day)) * kMsPerDay));
     if (ms >= 86400000) {
         ms = 86399999;
     }
@@ -74,14 +77,18 @@ int DayOfWeek(TDateTime t) {
     return static_cast<int>(((d % 7) + 7 + 6) % 7) + 1;
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-int DaysInYear(int year) { return IsLeapYear(year) ? 366 : 365; }
+int DaysInYear(int year) {
+    return IsLeapYear(year) ? 366 : 365;
+}
 
 int DayOfYear(TDateTime t) {
     const DateTimeFields f = DecodeDateTime(static_cast<double>(DateOf(t)));
@@ -94,8 +101,13 @@ TDateTime UnixToLocalDateTime(std::int64_t seconds, std::uint32_t nanoseconds) {
     if (localtime_r(&tt, &tm) == nullptr) {
         return 0.0;
     }
-    DateTimeFields f{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                     tm.tm_min,         tm.tm_sec,     static_cast<int>(nanoseconds / 1000000)};
+    DateTimeFields f{tm.tm_year + 1900,
+                     tm.tm_mon + 1,
+                     tm.tm_mday,
+                     tm.tm_hour,
+                     tm.tm_min,
+                     tm.tm_sec,
+                     static_cast<int>(nanoseconds / 1000000)};
     if (f.second > 59) {
         f.second = 59; // a leap second folds into the last second of the minute
     }

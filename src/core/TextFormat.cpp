@@ -73,7 +73,9 @@ char DigitAt(const Decimal& d, int index) {
                : '0';
 }
 
-bool IsZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
+bool IsZero(const Decimal& d) {
+    return d.digits.find_first_not_of('0') == std::string::npos;
+}
 
 std::string Pad(int value, int width) {
     std::string s = std::to_string(value);
@@ -123,8 +125,8 @@ std::string FormatFixed2(double value, const Locale& locale) {
 std::string FormatGrouped(std::int64_t value, const Locale& locale) {
     const bool negative = value < 0;
     // Work on the unsigned magnitude so that INT64_MIN is no special case.
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value)
-                                       : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const std::string digits = std::to_string(magnitude);
     std::string s = negative ? "-" : "";
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -215,7 +217,8 @@ std::string FormatDateTimePattern(TDateTime t, std::string_view pattern, const L
             if (end == i + 1) {
                 out += '\'';
             } else {
-                out += pattern.substr(i + 1, (end == std::string_view::npos ? pattern.size() : end) - i - 1);
+                out += pattern.substr(
+                    i + 1, (end == std::string_view::npos ? pattern.size() : end) - i - 1);
             }
             i = end == std::string_view::npos ? pattern.size() : end + 1;
             continue;
@@ -270,7 +273,8 @@ std::string FormatDateTimePattern(TDateTime t, std::string_view pattern, const L
                 ap = LowerAscii(ap);
             }
             out += ap;
-            i += (i + 1 < pattern.size() && (pattern[i + 1] == 'P' || pattern[i + 1] == 'p')) ? 2 : 1;
+            i += (i + 1 < pattern.size() && (pattern[i + 1] == 'P' || pattern[i + 1] == 'p')) ? 2
+                                                                                              : 1;
             continue;
         }
         case 't':

@@ -106,12 +106,15 @@ TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox
         DefaultExportPath(homeFolder.toStdString(), m_base.lang, m_base.locale, m_base.today)));
 
     connect(ButtonBrowse, &QPushButton::clicked, this, &TExportForm::ButtonBrowseClick);
-    connect(ComboBoxFileFormat, &QComboBox::currentIndexChanged, this, &TExportForm::ComboBoxFileFormatChange);
+    connect(ComboBoxFileFormat, &QComboBox::currentIndexChanged, this,
+            &TExportForm::ComboBoxFileFormatChange);
     connect(ButtonExport, &QPushButton::clicked, this, [this] { ButtonExportClick(); });
     // Escape closes the dialog: QDialog's own reject() does that.
 }
 
-QString TExportForm::Text(int row) const { return QString::fromUtf8(LanguageText(row, m_base.lang)); }
+QString TExportForm::Text(int row) const {
+    return QString::fromUtf8(LanguageText(row, m_base.lang));
+}
 
 void TExportForm::ButtonBrowseClick() {
     const bool html = ComboBoxFileFormat->currentIndex() == 1;
@@ -124,7 +127,8 @@ void TExportForm::ButtonBrowseClick() {
     dialog.setDefaultSuffix(html ? "htm" : "txt");
     const QString folder = QFileInfo(EditPath->text()).absolutePath();
     dialog.setDirectory(folder);
-    dialog.selectFile(QString::fromStdString(ProposedExportName(m_base.lang, m_base.locale, m_base.today)));
+    dialog.selectFile(
+        QString::fromStdString(ProposedExportName(m_base.lang, m_base.locale, m_base.today)));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         EditPath->setText(dialog.selectedFiles().constFirst());
     }

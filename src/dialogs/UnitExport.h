@@ -17,7 +17,8 @@ class QPushButton;
 
 class TExportForm : public QDialog {
 public:
-    using MessageBox = std::function<void(const QString& text, const QString& caption, QMessageBox::Icon)>;
+    using MessageBox =
+        std::function<void(const QString& text, const QString& caption, QMessageBox::Icon)>;
 
     // `base` carries the list, the root, the total, the language, the locale, today and the
     // website values; the dialog adds the two options.

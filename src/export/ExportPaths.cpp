@@ -13,10 +13,12 @@ std::string DateForFileName(TDateTime today, const Locale& locale) {
 }
 
 std::string ProposedExportName(int lang, const Locale& locale, TDateTime today) {
-    return std::string(LanguageText(RowListOfFoundFiles, lang)) + " " + DateForFileName(today, locale);
+    return std::string(LanguageText(RowListOfFoundFiles, lang)) + " " +
+           DateForFileName(today, locale);
 }
 
-std::string DefaultExportPath(std::string_view home, int lang, const Locale& locale, TDateTime today) {
+std::string DefaultExportPath(std::string_view home, int lang, const Locale& locale,
+                              TDateTime today) {
     std::string path(home);
     if (path.empty() || path.back() != '/') {
         path += '/';

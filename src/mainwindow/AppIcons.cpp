@@ -4,12 +4,12 @@
 
 namespace {
 const char* const kListImageFiles[] = {
-    "class-00-video",         "class-01-audio",         "class-02-raster-image",
-    "class-03-vector-image",  "class-04-disc-image",    "class-05-archive",
-    "class-06-document",      "class-07-executable",    "class-08-web-page",
-    "class-09-temporary",     "class-10-system-file",   "class-11-data-file",
-    "class-12-configuration", "class-13-model-3d",      "class-14-adi-adt",
-    "class-15-source-code",   "class-16-eta",           "class-17-unclassified",
+    "class-00-video",         "class-01-audio",       "class-02-raster-image",
+    "class-03-vector-image",  "class-04-disc-image",  "class-05-archive",
+    "class-06-document",      "class-07-executable",  "class-08-web-page",
+    "class-09-temporary",     "class-10-system-file", "class-11-data-file",
+    "class-12-configuration", "class-13-model-3d",    "class-14-adi-adt",
+    "class-15-source-code",   "class-16-eta",         "class-17-unclassified",
     "button-properties",      "button-web-search",
 };
 } // namespace

@@ -96,7 +96,8 @@ void TMainForm::ListBoxClick() {
     LabelDateOfCreate->setText(QString::fromUtf8(DateTimeText(f->CreationDate, UserLocale)));
     LabelDateOfModified->setText(QString::fromUtf8(DateTimeText(f->LastWriteDate, UserLocale)));
     LabelDateOfAccessed->setText(QString::fromUtf8(DateTimeText(f->LastAccessDate, UserLocale)));
-    LabelSizeInMiB->setText(QString::fromUtf8(ListSizeText(f->FileSize, Settings.Lang, UserLocale)));
+    LabelSizeInMiB->setText(
+        QString::fromUtf8(ListSizeText(f->FileSize, Settings.Lang, UserLocale)));
     EntryStatus st;
     if (!PathStatus(f->FullPath, st)) {
         // Gone since the search: say so instead of showing attributes it no longer has.
@@ -129,7 +130,8 @@ void TMainForm::RowAction(RowZone zone, int row) {
     case RowZone::WebSearch: {
         const std::string ext = LowerAscii(ExtensionOf(f->FileName));
         if (ext.empty()) {
-            m_services.messageBox(Text(RowNoExtension), Text(RowInformation), QMessageBox::Information);
+            m_services.messageBox(Text(RowNoExtension), Text(RowInformation),
+                                  QMessageBox::Information);
         } else {
             const QUrl address = WebSearchAddress(SearchEngineUrl, QString::fromUtf8(ext));
             OpenOrSay(address, RowCannotOpenAddress, address.toString());
@@ -203,12 +205,15 @@ void TMainForm::ShowRowContextMenu(int row, const QPoint& globalPos) {
 
 void TMainForm::ShowOwnProperties(const FileInfo& f) {
     // Where no file manager offers a properties window: what the details panel knows, at once.
-    QStringList lines{PathText(f.FullPath), QString(),
-                      Text(RowSize) + " " + QString::fromUtf8(ListSizeText(f.FileSize, Settings.Lang, UserLocale)) +
-                          " (" + QString::fromUtf8(FormatGrouped(f.FileSize, UserLocale)) + Text(RowStatusBytes) + ")",
-                      Text(RowCreated) + " " + QString::fromUtf8(DateTimeText(f.CreationDate, UserLocale)),
-                      Text(RowModified) + " " + QString::fromUtf8(DateTimeText(f.LastWriteDate, UserLocale)),
-                      Text(RowAccessed) + " " + QString::fromUtf8(DateTimeText(f.LastAccessDate, UserLocale))};
+    QStringList lines{
+        PathText(f.FullPath),
+        QString(),
+        Text(RowSize) + " " +
+            QString::fromUtf8(ListSizeText(f.FileSize, Settings.Lang, UserLocale)) + " (" +
+            QString::fromUtf8(FormatGrouped(f.FileSize, UserLocale)) + Text(RowStatusBytes) + ")",
+        Text(RowCreated) + " " + QString::fromUtf8(DateTimeText(f.CreationDate, UserLocale)),
+        Text(RowModified) + " " + QString::fromUtf8(DateTimeText(f.LastWriteDate, UserLocale)),
+        Text(RowAccessed) + " " + QString::fromUtf8(DateTimeText(f.LastAccessDate, UserLocale))};
     EntryStatus st;
     if (!PathStatus(f.FullPath, st)) {
         // What the search saw, and that the file is gone now: no attributes to claim.

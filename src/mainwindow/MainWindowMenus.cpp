@@ -25,9 +25,12 @@ struct LanguageItem {
     int lang;
 };
 const LanguageItem kLanguageItems[] = {
-    {"&Belorussian (Беларуская)", LangBelarusian}, {"&English", LangEnglish},
-    {"&German (Deutsch)", LangGerman},             {"&Polish (Polski)", LangPolish},
-    {"&Russian (Русский)", LangRussian},           {"&Ukrainian (Українська)", LangUkrainian},
+    {"&Belorussian (Беларуская)", LangBelarusian},
+    {"&English", LangEnglish},
+    {"&German (Deutsch)", LangGerman},
+    {"&Polish (Polski)", LangPolish},
+    {"&Russian (Русский)", LangRussian},
+    {"&Ukrainian (Українська)", LangUkrainian},
 };
 
 QAction* Item(QMenu* menu, const QKeySequence& shortcut = {}) {
@@ -117,22 +120,30 @@ void TMainForm::EnglishClick(int lang) {
 }
 
 void TMainForm::ApplyLanguage() {
-    const std::pair<QAction*, int> menus[] = {
-        {MenuControl->menuAction(), RowMenuControl}, {MenuExport, RowMenuExport},
-        {MenuLanguage->menuAction(), RowMenuLanguage}, {MenuSettings, RowMenuSettings},
-        {MenuExit, RowMenuExit}, {MenuSorting->menuAction(), RowMenuSortBy},
-        {MenuFileSize, RowMenuFileSize}, {MenuCreationDate, RowMenuCreationDate},
-        {MenuLastAccessDate, RowMenuLastAccessDate}, {MenuLastWriteDate, RowMenuLastWriteDate},
-        {MenuFileType, RowMenuFileType}, {MenuAscending, RowMenuAscending},
-        {MenuDescending, RowMenuDescending}, {MenuHelp->menuAction(), RowMenuHelp},
-        {MenuHelpOnline, RowMenuHelpOnline}, {MenuCheckUpdate, RowMenuCheckUpdate},
-        {MenuAbout, RowMenuAbout}};
+    const std::pair<QAction*, int> menus[] = {{MenuControl->menuAction(), RowMenuControl},
+                                              {MenuExport, RowMenuExport},
+                                              {MenuLanguage->menuAction(), RowMenuLanguage},
+                                              {MenuSettings, RowMenuSettings},
+                                              {MenuExit, RowMenuExit},
+                                              {MenuSorting->menuAction(), RowMenuSortBy},
+                                              {MenuFileSize, RowMenuFileSize},
+                                              {MenuCreationDate, RowMenuCreationDate},
+                                              {MenuLastAccessDate, RowMenuLastAccessDate},
+                                              {MenuLastWriteDate, RowMenuLastWriteDate},
+                                              {MenuFileType, RowMenuFileType},
+                                              {MenuAscending, RowMenuAscending},
+                                              {MenuDescending, RowMenuDescending},
+                                              {MenuHelp->menuAction(), RowMenuHelp},
+                                              {MenuHelpOnline, RowMenuHelpOnline},
+                                              {MenuCheckUpdate, RowMenuCheckUpdate},
+                                              {MenuAbout, RowMenuAbout}};
     for (const auto& [action, row] : menus) {
         action->setText(Text(row));
     }
     StatusPanels[0]->setText(Text(StopSearch ? RowReady : RowSearching));
     StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
-    StatusPanels[2]->setText(QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
+    StatusPanels[2]->setText(
+        QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
     ShowUnreadableFolders();
     LabelPathForSearch->setText(Text(RowPathForSearch));
     SpeedButtonUpdateDrives->setToolTip(Text(RowUpdateDrives));
@@ -149,7 +160,8 @@ void TMainForm::ApplyLanguage() {
     CheckBoxCompareCreated->setText(Text(RowCreated));
     CheckBoxCompareModified->setText(Text(RowModified));
     CheckBoxCompareAccessed->setText(Text(RowAccessed));
-    for (QComboBox* periods : {ComboBoxCompareCreated, ComboBoxCompareModified, ComboBoxCompareAccessed}) {
+    for (QComboBox* periods :
+         {ComboBoxCompareCreated, ComboBoxCompareModified, ComboBoxCompareAccessed}) {
         const int kept = periods->currentIndex();
         periods->clear();
         for (int p = 0; p < 6; ++p) {
@@ -193,7 +205,8 @@ void TMainForm::MenuFileSizeClick(QAction* sender) {
 
 void TMainForm::MenuAscendingClick(QAction* sender) {
     sender->setChecked(true);
-    for (QAction* key : {MenuFileSize, MenuCreationDate, MenuLastAccessDate, MenuLastWriteDate, MenuFileType}) {
+    for (QAction* key :
+         {MenuFileSize, MenuCreationDate, MenuLastAccessDate, MenuLastWriteDate, MenuFileType}) {
         if (key->isChecked()) {
             MenuFileSizeClick(key);
             break;
@@ -201,7 +214,9 @@ void TMainForm::MenuAscendingClick(QAction* sender) {
     }
 }
 
-void TMainForm::MenuHelpOnlineClick() { OpenOrSay(QUrl(HelpUrl), RowCannotOpenAddress, HelpUrl); }
+void TMainForm::MenuHelpOnlineClick() {
+    OpenOrSay(QUrl(HelpUrl), RowCannotOpenAddress, HelpUrl);
+}
 
 void TMainForm::MenuCheckUpdateClick() {
     const QString address =

@@ -24,13 +24,14 @@ void TMainForm::BuildTray() {
     }
     TrayIcon = new QSystemTrayIcon(m_trayFrames[0], this);
     TrayIcon->setToolTip("Brontelix");
-    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-            showNormal();
-            raise();
-            activateWindow();
-        }
-    });
+    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+                    showNormal();
+                    raise();
+                    activateWindow();
+                }
+            });
     TrayIcon->setVisible(Settings.ShowIconInTray);
 }
 

@@ -8,12 +8,16 @@ Locale LocaleFromQt(const QLocale& q) {
     l.longTimeFormat = q.timeFormat(QLocale::LongFormat).toStdString();
     l.languageCode = q.name().toStdString();
     for (int m = 1; m <= 12; ++m) {
-        l.monthNamesShort[static_cast<std::size_t>(m - 1)] = q.monthName(m, QLocale::ShortFormat).toStdString();
-        l.monthNamesLong[static_cast<std::size_t>(m - 1)] = q.monthName(m, QLocale::LongFormat).toStdString();
+        l.monthNamesShort[static_cast<std::size_t>(m - 1)] =
+            q.monthName(m, QLocale::ShortFormat).toStdString();
+        l.monthNamesLong[static_cast<std::size_t>(m - 1)] =
+            q.monthName(m, QLocale::LongFormat).toStdString();
     }
     for (int d = 1; d <= 7; ++d) {
-        l.dayNamesShort[static_cast<std::size_t>(d - 1)] = q.dayName(d, QLocale::ShortFormat).toStdString();
-        l.dayNamesLong[static_cast<std::size_t>(d - 1)] = q.dayName(d, QLocale::LongFormat).toStdString();
+        l.dayNamesShort[static_cast<std::size_t>(d - 1)] =
+            q.dayName(d, QLocale::ShortFormat).toStdString();
+        l.dayNamesLong[static_cast<std::size_t>(d - 1)] =
+            q.dayName(d, QLocale::LongFormat).toStdString();
     }
     l.amText = q.amText().toStdString();
     l.pmText = q.pmText().toStdString();

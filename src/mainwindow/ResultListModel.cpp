@@ -25,8 +25,9 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 }
 
 const FileInfo* ResultListModel::fileAt(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < m_files.size() ? &m_files[static_cast<std::size_t>(row)]
-                                                                       : nullptr;
+    return row >= 0 && static_cast<std::size_t>(row) < m_files.size()
+               ? &m_files[static_cast<std::size_t>(row)]
+               : nullptr;
 }
 
 void ResultListModel::appendBatch(std::vector<FileInfo>&& batch) {

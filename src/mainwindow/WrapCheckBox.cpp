@@ -7,7 +7,8 @@ namespace {
 constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
 }
 
-WrapCheckBox::WrapCheckBox(int wrapWidth, QWidget* parent) : QCheckBox(parent), m_wrapWidth(wrapWidth) {
+WrapCheckBox::WrapCheckBox(int wrapWidth, QWidget* parent)
+    : QCheckBox(parent), m_wrapWidth(wrapWidth) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -47,9 +48,13 @@ void WrapCheckBox::paintEvent(QPaintEvent*) {
     // The box sits on the first line of text.
     opt.rect.setHeight(std::max(indicatorHeight, lineHeight) + 2);
     p.drawControl(QStyle::CE_CheckBox, opt);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    const QRect area(textLeft(), 1 + std::max(0, (indicatorHeight - lineHeight) / 2), width() - textLeft(), height());
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    const QRect area(textLeft(), 1 + std::max(0, (indicatorHeight - lineHeight) / 2),
+                     width() - textLeft(), height());
     p.drawText(area, kFlags, text());
 }
 
-bool WrapCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool WrapCheckBox::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}

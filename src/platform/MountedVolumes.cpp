@@ -55,9 +55,8 @@ std::vector<MountLine> ParseMountInfo(std::string_view text) {
 
 bool IsRemoteFileSystem(std::string_view type) {
     static constexpr std::array<std::string_view, 14> kRemote = {
-        "nfs",  "nfs4",      "cifs",          "smb3",       "smbfs",          "ncpfs",
-        "afs",  "ceph",      "9p",            "fuse.sshfs", "fuse.glusterfs", "fuse.rclone",
-        "davfs", "fuse.davfs2"};
+        "nfs",  "nfs4", "cifs",       "smb3",           "smbfs",       "ncpfs", "afs",
+        "ceph", "9p",   "fuse.sshfs", "fuse.glusterfs", "fuse.rclone", "davfs", "fuse.davfs2"};
     return std::find(kRemote.begin(), kRemote.end(), type) != kRemote.end();
 }
 
@@ -65,10 +64,10 @@ bool IsRemoteFileSystem(std::string_view type) {
 
 bool IsPseudoFileSystem(std::string_view type) {
     static constexpr std::array<std::string_view, 24> kPseudo = {
-        "proc",       "sysfs",     "devtmpfs",  "devpts",    "cgroup",     "cgroup2",
-        "debugfs",    "tracefs",   "securityfs", "pstore",   "bpf",        "configfs",
-        "fusectl",    "mqueue",    "hugetlbfs", "binfmt_misc", "autofs",   "efivarfs",
-        "rpc_pipefs", "nsfs",      "selinuxfs", "ramfs",     "nfsd",       "fuse.gvfsd-fuse"};
+        "proc",       "sysfs",   "devtmpfs",   "devpts",      "cgroup", "cgroup2",
+        "debugfs",    "tracefs", "securityfs", "pstore",      "bpf",    "configfs",
+        "fusectl",    "mqueue",  "hugetlbfs",  "binfmt_misc", "autofs", "efivarfs",
+        "rpc_pipefs", "nsfs",    "selinuxfs",  "ramfs",       "nfsd",   "fuse.gvfsd-fuse"};
     return std::find(kPseudo.begin(), kPseudo.end(), type) != kPseudo.end();
 }
 
@@ -86,9 +85,8 @@ ParseMountedVolumes(std::string_view mountinfo,
             v.kind = DriveKind::Remote;
         } else if (m.fsType == "iso9660" || m.fsType == "udf") {
             v.kind = DriveKind::CdRom;
-        } else if (IsPseudoFileSystem(m.fsType) || m.fsType == "tmpfs" ||
-                   m.fsType == "overlay" || m.fsType == "squashfs" ||
-                   m.source.starts_with("/dev/loop") || !blockDevice) {
+        } else if (IsPseudoFileSystem(m.fsType) || m.fsType == "tmpfs" || m.fsType == "overlay" ||
+                   m.fsType == "squashfs" || m.source.starts_with("/dev/loop") || !blockDevice) {
             byPoint.erase(m.mountPoint);
             continue;
         } else {

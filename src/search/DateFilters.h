@@ -23,7 +23,9 @@ struct DateFilterSettings {
     int ModifiedPeriod = -1;
     int AccessedPeriod = -1;
 
-    [[nodiscard]] bool anyOn() const { return CompareCreated || CompareModified || CompareAccessed; }
+    [[nodiscard]] bool anyOn() const {
+        return CompareCreated || CompareModified || CompareAccessed;
+    }
 };
 
 // Whether the local time `t` lies in `period` as seen at local time `now`.

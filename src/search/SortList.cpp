@@ -8,8 +8,7 @@ namespace {
 
 // Sorts indexes by a projected key, then moves each record once: cheaper than swapping
 // records (two strings each) through the whole sort.
-template <typename Project>
-void SortByKey(FileList& files, bool ascending, Project key) {
+template <typename Project> void SortByKey(FileList& files, bool ascending, Project key) {
     using Key = decltype(key(files.front()));
     std::vector<std::pair<Key, std::uint32_t>> order;
     order.reserve(files.size());
@@ -62,7 +61,8 @@ bool SortList(FileList& files, int code, bool registeredIconsInUse) {
         if (registeredIconsInUse) {
             SortByKey(files, ascending, [](const FileInfo& f) { return f.IconIndex; });
         } else {
-            SortByKey(files, ascending, [](const FileInfo& f) { return static_cast<int>(f.TypeClass); });
+            SortByKey(files, ascending,
+                      [](const FileInfo& f) { return static_cast<int>(f.TypeClass); });
         }
     }
     return true;

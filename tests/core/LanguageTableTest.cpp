@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int kLangs[] = {LangEnglish, LangRussian, LangGerman,
+constexpr int kLangs[] = {LangEnglish,   LangRussian,    LangGerman,
                           LangUkrainian, LangBelarusian, LangPolish};
-constexpr int kTranslations[] = {LangRussian, LangGerman, LangUkrainian,
-                                 LangBelarusian, LangPolish};
+constexpr int kTranslations[] = {LangRussian, LangGerman, LangUkrainian, LangBelarusian,
+                                 LangPolish};
 
 // Decodes UTF-8 strictly (no overlongs, no surrogates, nothing above U+10FFFF).
 std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
@@ -39,7 +39,7 @@ std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
             return std::nullopt;
         }
         if (static_cast<std::size_t>(extra) >= text.size() - i) {
-            return std::nullopt;  // truncated sequence
+            return std::nullopt; // truncated sequence
         }
         for (int k = 1; k <= extra; ++k) {
             const auto cont = static_cast<std::uint8_t>(text[i + k]);
@@ -105,7 +105,7 @@ bool IsStyleRow(int row) {
     return row >= RowStyleBlock && row < RowStyleBlock + 3;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LanguageTableTest, EveryTranslationKeepsTheShapeOfItsEnglishText) {
     for (int row = 0; row < LanguageRowCount; ++row) {
@@ -143,7 +143,7 @@ TEST(LanguageTableTest, TranslationsDifferFromEnglishExceptWhereTheWordIsTheSame
 
     for (int row = 0; row < LanguageRowCount; ++row) {
         if (IsStyleRow(row)) {
-            continue;  // laid out by language, not by row; checked below
+            continue; // laid out by language, not by row; checked below
         }
         for (int lang : kTranslations) {
             SCOPED_TRACE("row " + std::to_string(row) + ", language " + std::to_string(lang));
@@ -207,7 +207,8 @@ TEST(LanguageTableTest, FixedTextsAreVerbatim) {
         EXPECT_EQ(PeriodName(5, lang), earlier[lang]) << "language " << lang;
     }
 
-    EXPECT_EQ(LanguageText(RowExportTextTitle, LangEnglish), "List of files found by Brontelix\r\n");
+    EXPECT_EQ(LanguageText(RowExportTextTitle, LangEnglish),
+              "List of files found by Brontelix\r\n");
     EXPECT_EQ(LanguageText(RowFilesTotalSize, LangEnglish), " files\nTotal size: ");
     EXPECT_EQ(LanguageText(RowDeletionLegend, LangEnglish),
               "Deletion:\nRed - not allowed\nOrange - not highly recommended\n"
@@ -262,7 +263,7 @@ TEST(LanguageTableTest, UnitSuffixes) {
         const char* english;
         const char* russian;
     } cases[] = {
-        {-1, " B", " Б"},   {0, " B", " Б"},     {1, " KiB", " КиБ"}, {2, " MiB", " МиБ"},
+        {-1, " B", " Б"},    {0, " B", " Б"},     {1, " KiB", " КиБ"}, {2, " MiB", " МиБ"},
         {3, " GiB", " ГиБ"}, {4, " TiB", " ТиБ"}, {5, " TiB", " ТиБ"}, {40, " TiB", " ТиБ"},
     };
     for (const auto& c : cases) {
@@ -273,7 +274,7 @@ TEST(LanguageTableTest, UnitSuffixes) {
 }
 
 TEST(LanguageTableTest, PeriodNamesAreTheSixLinesOfTheirRow) {
-    const char* const english[] = {"Today", "Yesterday", "This week",
+    const char* const english[] = {"Today",      "Yesterday", "This week",
                                    "This month", "This year", "Earlier"};
     for (int period = 0; period < 6; ++period) {
         EXPECT_EQ(PeriodName(period, LangEnglish), english[period]);

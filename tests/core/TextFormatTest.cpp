@@ -1,10 +1,12 @@
-#include "LanguageTable.h"
 #include "TextFormat.h"
+#include "LanguageTable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-Locale English() { return Locale{}; }
+Locale English() {
+    return Locale{};
+}
 Locale Comma() {
     Locale l;
     l.decimalSeparator = ",";
@@ -25,8 +27,8 @@ TEST(TextFormat, fixedTwoDecimalsRoundsToEightDigitsThenHalfAwayFromZero) {
     } cases[] = {
         {0.0, "0.00", "0,00"},
         {1177.3756885528564, "1177.38", "1177,38"},
-        {1.125, "1.13", "1,13"},          // an exact half goes up
-        {1.005, "1.01", "1,01"},          // 8 digits first: 1.0050000, then the half goes up
+        {1.125, "1.13", "1,13"}, // an exact half goes up
+        {1.005, "1.01", "1,01"}, // 8 digits first: 1.0050000, then the half goes up
         {0.004, "0.00", "0,00"},
         {0.005, "0.01", "0,01"},
         {1023.999, "1024.00", "1024,00"},
@@ -148,6 +150,7 @@ TEST(TextFormat, namesOfMonthsAndDaysComeFromTheLocale) {
     german.amText = "vorm.";
     german.pmText = "nachm.";
     EXPECT_EQ(FormatDateTimePattern(t, "d MMM yyyy"), "15 Dec 2026");
-    EXPECT_EQ(FormatDateTimePattern(t, "dddd, d. MMM yyyy h:mm AP", german), "Dienstag, 15. Dez. 2026 6:30 nachm.");
+    EXPECT_EQ(FormatDateTimePattern(t, "dddd, d. MMM yyyy h:mm AP", german),
+              "Dienstag, 15. Dez. 2026 6:30 nachm.");
     EXPECT_EQ(FormatDateTimePattern(t, "ddd MMMM"), "Tue December");
 }

@@ -13,7 +13,6 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -22,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,13 +30,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <filesystem>
 #include <QToolButton>
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <clocale>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -58,7 +58,9 @@ void Sized(const QString& path, std::int64_t size) {
     std::filesystem::resize_file(path.toStdString(), static_cast<std::uintmax_t>(size));
 }
 
-QString Row(int row, int lang = LangEnglish) { return QString::fromUtf8(LanguageText(row, lang)); }
+QString Row(int row, int lang = LangEnglish) {
+    return QString::fromUtf8(LanguageText(row, lang));
+}
 
 } // namespace
 
@@ -89,8 +91,9 @@ class MainWindowTest : public QObject {
             done(true);
         };
         s.volumes = [] {
-            return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed},
-                                              {"/media/usb", "vfat", "/dev/sdb1", DriveKind::Removable}};
+            return std::vector<MountedVolume>{
+                {"/", "ext4", "/dev/sda1", DriveKind::Fixed},
+                {"/media/usb", "vfat", "/dev/sdb1", DriveKind::Removable}};
         };
         s.notify = [](const QString&, const QString&) {};
         s.trayAvailable = false;
@@ -214,7 +217,8 @@ private slots:
         // Autoscroll selected the last row and the details follow it.
         QCOMPARE(w.ListBox->currentIndex().row(), 3);
         const FileInfo* last = w.Model->fileAt(3);
-        QCOMPARE(w.LabelSizeInMiB->text(), QString::fromUtf8(ListSizeText(last->FileSize, LangEnglish, w.UserLocale)));
+        QCOMPARE(w.LabelSizeInMiB->text(),
+                 QString::fromUtf8(ListSizeText(last->FileSize, LangEnglish, w.UserLocale)));
         QCOMPARE(w.SearchRoot, root.toStdString());
     }
 
@@ -237,7 +241,8 @@ private slots:
         TMainForm w({}, services());
         QVERIFY(searchTo(w, m_dir.path() + "/missing", "0"));
         QCOMPARE(m_rec.messages.size(), 1);
-        QVERIFY(m_rec.messages[0].startsWith(Row(RowError) + ": " + Row(RowCannotOpenFolder) + m_dir.path() + "/missing"));
+        QVERIFY(m_rec.messages[0].startsWith(Row(RowError) + ": " + Row(RowCannotOpenFolder) +
+                                             m_dir.path() + "/missing"));
         QVERIFY(!w.isSearching());
         QCOMPARE(w.ButtonStartStop->text(), Row(RowStartSearch));
         QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
@@ -260,12 +265,15 @@ private slots:
         // Searching: the inputs are locked, the display boxes and the button are not.
         QVERIFY(w.isSearching());
         for (QWidget* locked : std::initializer_list<QWidget*>{
-                 w.ComboBoxPath, w.ComboBoxMinSize, w.SpeedButtonUpdateDrives, w.CheckBoxSearchInSubfolders,
-                 w.CheckBoxAnalysis, w.CheckBoxCompareCreated, w.ComboBoxCompareCreated, w.GroupBoxDetails}) {
-            QVERIFY2(!locked->isEnabled(), qPrintable(locked->objectName() + locked->metaObject()->className()));
+                 w.ComboBoxPath, w.ComboBoxMinSize, w.SpeedButtonUpdateDrives,
+                 w.CheckBoxSearchInSubfolders, w.CheckBoxAnalysis, w.CheckBoxCompareCreated,
+                 w.ComboBoxCompareCreated, w.GroupBoxDetails}) {
+            QVERIFY2(!locked->isEnabled(),
+                     qPrintable(locked->objectName() + locked->metaObject()->className()));
         }
-        for (QWidget* open : std::initializer_list<QWidget*>{w.ButtonStartStop, w.CheckBoxAutoscrollList,
-                                                             w.CheckBoxShowFullPath, w.CheckBoxShowSize}) {
+        for (QWidget* open :
+             std::initializer_list<QWidget*>{w.ButtonStartStop, w.CheckBoxAutoscrollList,
+                                             w.CheckBoxShowFullPath, w.CheckBoxShowSize}) {
             QVERIFY(open->isEnabled());
         }
         QVERIFY(!w.MenuSorting->menuAction()->isEnabled());
@@ -324,7 +332,8 @@ private slots:
         w.ListBox->setCurrentIndex(w.Model->index(otherRow));
         QCOMPARE(w.LabelAttributes->text(), Row(RowFileGone));
         QVERIFY(!w.LabelReadOnly->isEnabled() && !w.LabelHidden->isEnabled());
-        QCOMPARE(w.LabelDateOfCreate->text(), QString::fromUtf8(DateTimeText(other->CreationDate, w.UserLocale)));
+        QCOMPARE(w.LabelDateOfCreate->text(),
+                 QString::fromUtf8(DateTimeText(other->CreationDate, w.UserLocale)));
     }
 
     void rowButtonsAndDoubleClickZones() {
@@ -362,7 +371,8 @@ private slots:
         w.ListBox->setCurrentIndex(w.Model->index(unclassifiedRow));
         viewport->repaint();
         const int right = viewport->width();
-        const QByteArray path = QByteArray::fromStdString(w.Model->fileAt(unclassifiedRow)->FullPath);
+        const QByteArray path =
+            QByteArray::fromStdString(w.Model->fileAt(unclassifiedRow)->FullPath);
 
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(right - 9, rect.center().y()));
         QCOMPARE(m_rec.properties, QList<QByteArray>{path});
@@ -401,9 +411,9 @@ private slots:
         struct Case {
             int score;
             std::optional<QColor> colour;
-        } cases[] = {{0, QColor(0, 128, 0)}, {1, QColor(0, 0, 255)},   {3, QColor(0, 0, 255)},
+        } cases[] = {{0, QColor(0, 128, 0)},    {1, QColor(0, 0, 255)},    {3, QColor(0, 0, 255)},
                      {4, QColor(255, 190, 30)}, {7, QColor(255, 190, 30)}, {8, QColor(255, 0, 0)},
-                     {10, QColor(255, 0, 0)},  {11, std::nullopt},       {255, std::nullopt}};
+                     {10, QColor(255, 0, 0)},   {11, std::nullopt},        {255, std::nullopt}};
         for (const Case& c : cases) {
             QCOMPARE(RiskColour(static_cast<std::uint8_t>(c.score)), c.colour);
         }
@@ -443,7 +453,8 @@ private slots:
 
     void modelIsSound() {
         ResultListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.appendBatch({FileInfo("/a", "a", 3, Video, -1, 255, 0, 0, 0)});
         model.appendBatch({FileInfo("/b", "b", 1, Video, -1, 255, 0, 0, 0),
                            FileInfo("/c", "c", 2, Video, -1, 255, 0, 0, 0)});
@@ -460,7 +471,8 @@ private slots:
         QVERIFY(searchTo(w, root, "1"));
         QVERIFY(!w.MenuFileSize->isChecked());
         w.ListBox->setCurrentIndex(w.Model->index(1));
-        QAction* keys[] = {w.MenuFileSize, w.MenuCreationDate, w.MenuLastAccessDate, w.MenuLastWriteDate, w.MenuFileType};
+        QAction* keys[] = {w.MenuFileSize, w.MenuCreationDate, w.MenuLastAccessDate,
+                           w.MenuLastWriteDate, w.MenuFileType};
         for (QAction* direction : {w.MenuDescending, w.MenuAscending}) {
             direction->trigger();
             for (int k = 0; k < 5; ++k) {
@@ -468,14 +480,20 @@ private slots:
                 QVERIFY(keys[k]->isChecked());
                 // Ties may end in any order: compare the keys row by row, not the files.
                 FileList expected = w.Model->files();
-                QVERIFY(SortList(expected, k + (direction == w.MenuAscending ? SortAscending : 0), false));
+                QVERIFY(SortList(expected, k + (direction == w.MenuAscending ? SortAscending : 0),
+                                 false));
                 const auto key = [k](const FileInfo& f) {
                     switch (k) {
-                    case SortBySize: return static_cast<double>(f.FileSize);
-                    case SortByCreationDate: return f.CreationDate;
-                    case SortByLastAccessDate: return f.LastAccessDate;
-                    case SortByLastWriteDate: return f.LastWriteDate;
-                    default: return static_cast<double>(f.TypeClass);
+                    case SortBySize:
+                        return static_cast<double>(f.FileSize);
+                    case SortByCreationDate:
+                        return f.CreationDate;
+                    case SortByLastAccessDate:
+                        return f.LastAccessDate;
+                    case SortByLastWriteDate:
+                        return f.LastWriteDate;
+                    default:
+                        return static_cast<double>(f.TypeClass);
                     }
                 };
                 for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -483,7 +501,8 @@ private slots:
                 }
                 QCOMPARE(w.ListBox->currentIndex().row(), 1);
                 QCOMPARE(w.LabelSizeInMiB->text(),
-                         QString::fromUtf8(ListSizeText(w.Model->fileAt(1)->FileSize, LangEnglish, w.UserLocale)));
+                         QString::fromUtf8(ListSizeText(w.Model->fileAt(1)->FileSize, LangEnglish,
+                                                        w.UserLocale)));
             }
         }
         w.MenuFileSize->trigger(); // ascending is on
@@ -502,47 +521,72 @@ private slots:
         QVERIFY(searchTo(w, root, "1"));
         w.ListBox->setCurrentIndex(w.Model->index(0));
         w.ComboBoxCompareModified->setCurrentIndex(4);
-        for (int lang : {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
+        for (int lang :
+             {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
             w.LanguageItems[lang]->trigger();
             QCOMPARE(w.Settings.Lang, lang);
             QVERIFY(w.LanguageItems[lang]->isChecked());
             const std::pair<QString, int> texts[] = {
-                {w.MenuControl->title(), RowMenuControl}, {w.MenuExport->text(), RowMenuExport},
-                {w.MenuLanguage->title(), RowMenuLanguage}, {w.MenuExit->text(), RowMenuExit},
-                {w.MenuSorting->title(), RowMenuSortBy}, {w.MenuFileSize->text(), RowMenuFileSize},
-                {w.MenuCreationDate->text(), RowMenuCreationDate}, {w.MenuLastAccessDate->text(), RowMenuLastAccessDate},
-                {w.MenuLastWriteDate->text(), RowMenuLastWriteDate}, {w.MenuFileType->text(), RowMenuFileType},
-                {w.MenuAscending->text(), RowMenuAscending}, {w.MenuDescending->text(), RowMenuDescending},
-                {w.MenuHelp->title(), RowMenuHelp}, {w.MenuHelpOnline->text(), RowMenuHelpOnline},
-                {w.MenuCheckUpdate->text(), RowMenuCheckUpdate}, {w.MenuAbout->text(), RowMenuAbout},
-                {w.MenuSettings->text(), RowMenuSettings}, {w.StatusPanels[0]->text(), RowReady},
-                {w.LabelPathForSearch->text(), RowPathForSearch}, {w.SpeedButtonUpdateDrives->toolTip(), RowUpdateDrives},
-                {w.LabelMinimumSize->text(), RowMinimumSize}, {w.LabelMiB->text(), RowStatusMiB},
-                {w.PageControlHotSettings->tabText(0), RowPageBasic}, {w.PageControlHotSettings->tabText(1), RowPageExtra},
+                {w.MenuControl->title(), RowMenuControl},
+                {w.MenuExport->text(), RowMenuExport},
+                {w.MenuLanguage->title(), RowMenuLanguage},
+                {w.MenuExit->text(), RowMenuExit},
+                {w.MenuSorting->title(), RowMenuSortBy},
+                {w.MenuFileSize->text(), RowMenuFileSize},
+                {w.MenuCreationDate->text(), RowMenuCreationDate},
+                {w.MenuLastAccessDate->text(), RowMenuLastAccessDate},
+                {w.MenuLastWriteDate->text(), RowMenuLastWriteDate},
+                {w.MenuFileType->text(), RowMenuFileType},
+                {w.MenuAscending->text(), RowMenuAscending},
+                {w.MenuDescending->text(), RowMenuDescending},
+                {w.MenuHelp->title(), RowMenuHelp},
+                {w.MenuHelpOnline->text(), RowMenuHelpOnline},
+                {w.MenuCheckUpdate->text(), RowMenuCheckUpdate},
+                {w.MenuAbout->text(), RowMenuAbout},
+                {w.MenuSettings->text(), RowMenuSettings},
+                {w.StatusPanels[0]->text(), RowReady},
+                {w.LabelPathForSearch->text(), RowPathForSearch},
+                {w.SpeedButtonUpdateDrives->toolTip(), RowUpdateDrives},
+                {w.LabelMinimumSize->text(), RowMinimumSize},
+                {w.LabelMiB->text(), RowStatusMiB},
+                {w.PageControlHotSettings->tabText(0), RowPageBasic},
+                {w.PageControlHotSettings->tabText(1), RowPageExtra},
                 {w.CheckBoxSearchInSubfolders->text(), RowSearchInSubfolders},
-                {w.CheckBoxAutoscrollList->text(), RowAutoscrollList}, {w.CheckBoxShowFullPath->text(), RowShowFullPath},
-                {w.CheckBoxShowSize->text(), RowShowSize}, {w.CheckBoxAnalysis->text(), RowAnalysis},
-                {w.CheckBoxAnalysis->toolTip(), RowDeletionLegend}, {w.CheckBoxCompareCreated->text(), RowCreated},
-                {w.CheckBoxCompareModified->text(), RowModified}, {w.CheckBoxCompareAccessed->text(), RowAccessed},
-                {w.GroupBoxDetails->title(), RowDetails}, {w.LabelSize->text(), RowSize},
-                {w.LabelCreated->text(), RowCreated}, {w.LabelModified->text(), RowModified},
-                {w.LabelAccessed->text(), RowAccessed}, {w.LabelAttributes->text(), RowAttributes},
-                {w.LabelReadOnly->text(), RowReadOnly}, {w.LabelHidden->text(), RowHidden},
-                {w.LabelArchival->text(), RowArchival}, {w.LabelSystem->text(), RowSystem},
+                {w.CheckBoxAutoscrollList->text(), RowAutoscrollList},
+                {w.CheckBoxShowFullPath->text(), RowShowFullPath},
+                {w.CheckBoxShowSize->text(), RowShowSize},
+                {w.CheckBoxAnalysis->text(), RowAnalysis},
+                {w.CheckBoxAnalysis->toolTip(), RowDeletionLegend},
+                {w.CheckBoxCompareCreated->text(), RowCreated},
+                {w.CheckBoxCompareModified->text(), RowModified},
+                {w.CheckBoxCompareAccessed->text(), RowAccessed},
+                {w.GroupBoxDetails->title(), RowDetails},
+                {w.LabelSize->text(), RowSize},
+                {w.LabelCreated->text(), RowCreated},
+                {w.LabelModified->text(), RowModified},
+                {w.LabelAccessed->text(), RowAccessed},
+                {w.LabelAttributes->text(), RowAttributes},
+                {w.LabelReadOnly->text(), RowReadOnly},
+                {w.LabelHidden->text(), RowHidden},
+                {w.LabelArchival->text(), RowArchival},
+                {w.LabelSystem->text(), RowSystem},
                 {w.ButtonStartStop->text(), RowStartSearch}};
             for (const auto& [shown, row] : texts) {
                 QCOMPARE(shown, Row(row, lang));
             }
             QCOMPARE(w.CheckBoxAnalysis->toolTip().count('\n'), 4);
-            for (QComboBox* periods : {w.ComboBoxCompareCreated, w.ComboBoxCompareModified, w.ComboBoxCompareAccessed}) {
+            for (QComboBox* periods :
+                 {w.ComboBoxCompareCreated, w.ComboBoxCompareModified, w.ComboBoxCompareAccessed}) {
                 QCOMPARE(periods->count(), 6);
                 QCOMPARE(periods->itemText(5), QString::fromUtf8(PeriodName(5, lang)));
             }
             QCOMPARE(w.ComboBoxCompareModified->currentIndex(), 4);
             QCOMPARE(w.StatusPanels[1]->text(), QString::fromUtf8(StatusCountText(4, lang)));
-            QCOMPARE(w.StatusPanels[2]->text(), QString::fromUtf8(StatusTotalText(13 * MiB, lang, w.UserLocale)));
-            QCOMPARE(w.LabelSizeInMiB->text(),
-                     QString::fromUtf8(ListSizeText(w.Model->fileAt(0)->FileSize, lang, w.UserLocale)));
+            QCOMPARE(w.StatusPanels[2]->text(),
+                     QString::fromUtf8(StatusTotalText(13 * MiB, lang, w.UserLocale)));
+            QCOMPARE(
+                w.LabelSizeInMiB->text(),
+                QString::fromUtf8(ListSizeText(w.Model->fileAt(0)->FileSize, lang, w.UserLocale)));
         }
     }
 
@@ -586,8 +630,10 @@ private slots:
         TMainForm w({}, s);
         const QString root = fixture();
         QVERIFY(searchTo(w, root, "1")); // never shown: out of sight
-        QCOMPARE(notified, (QStringList{Row(RowSearchCompleted),
-                                        QString::fromUtf8(BalloonText(4, 13 * MiB, LangEnglish, w.UserLocale))}));
+        QCOMPARE(
+            notified,
+            (QStringList{Row(RowSearchCompleted),
+                         QString::fromUtf8(BalloonText(4, 13 * MiB, LangEnglish, w.UserLocale))}));
         notified.clear();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -616,8 +662,9 @@ private slots:
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         QCOMPARE(w.Settings.PaddingForSize, 81);
-        QMouseEvent tooFar(QEvent::MouseMove, QPointF(100, 5), viewport->mapToGlobal(QPointF(100, 5)),
-                           Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent tooFar(QEvent::MouseMove, QPointF(100, 5),
+                           viewport->mapToGlobal(QPointF(100, 5)), Qt::NoButton, Qt::LeftButton,
+                           Qt::NoModifier);
         QApplication::sendEvent(viewport, &tooFar);
         QCOMPARE(w.Settings.PaddingForSize, 81); // never narrower than 81
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 5));
@@ -641,7 +688,8 @@ private slots:
         w.CheckBoxCompareAccessed->setChecked(true);
         w.ComboBoxCompareAccessed->setCurrentIndex(PeriodEarlier);
         QVERIFY(w.ComboBoxCompareModified->isEnabled());
-        w.CheckBoxCompareModified->setChecked(false); // unchecked again: its list is disabled, its pick kept
+        w.CheckBoxCompareModified->setChecked(
+            false); // unchecked again: its list is disabled, its pick kept
         QVERIFY(!w.ComboBoxCompareModified->isEnabled());
         QCOMPARE(w.ComboBoxCompareModified->currentIndex(), int{PeriodThisMonth});
         w.ButtonStartStop->click();
@@ -664,7 +712,8 @@ private slots:
         w.MenuCheckUpdate->trigger();
         w.MenuHelpOnline->trigger();
         QCOMPARE(m_rec.opened.size(), 2);
-        QCOMPARE(m_rec.opened[0].toString(), w.WebsiteUrl + "/check_version.php?version=120&language=5");
+        QCOMPARE(m_rec.opened[0].toString(),
+                 w.WebsiteUrl + "/check_version.php?version=120&language=5");
         QCOMPARE(m_rec.opened[1].toString(), w.WebsiteUrl + "/help.html");
     }
 
@@ -919,8 +968,10 @@ private slots:
             int encoding;
             const char* args;
             const char* ext;
-        } pairs[] = {{0, 0, "", ".txt"}, {0, 1, "--encoding utf16le", ".txt"},
-                     {1, 0, "--format htm", ".htm"}, {1, 1, "--format htm --encoding utf16le", ".htm"}};
+        } pairs[] = {{0, 0, "", ".txt"},
+                     {0, 1, "--encoding utf16le", ".txt"},
+                     {1, 0, "--format htm", ".htm"},
+                     {1, 1, "--format htm --encoding utf16le", ".htm"}};
         for (const auto& pair : pairs) {
             ExportInput base;
             base.files = &w.Model->files();
@@ -931,10 +982,12 @@ private slots:
             base.today = NowLocal();
             base.websiteAddress = w.WebsiteAddress.toStdString();
             base.websiteUrl = w.WebsiteUrl.toStdString();
-            TExportForm dialog(base, m_dir.path(), [this](const QString& t, const QString& c, QMessageBox::Icon) {
-                m_rec.messages << c + ": " + t;
-            });
-            QVERIFY(dialog.EditPath->text().startsWith(m_dir.path() + "/" + Row(RowListOfFoundFiles) + " "));
+            TExportForm dialog(base, m_dir.path(),
+                               [this](const QString& t, const QString& c, QMessageBox::Icon) {
+                                   m_rec.messages << c + ": " + t;
+                               });
+            QVERIFY(dialog.EditPath->text().startsWith(m_dir.path() + "/" +
+                                                       Row(RowListOfFoundFiles) + " "));
             QVERIFY(dialog.EditPath->text().endsWith(".txt"));
             QVERIFY(!dialog.EditPath->text().mid(m_dir.path().size() + 1).contains('/'));
             QVERIFY(dialog.CheckBoxShowFullPath->isChecked());
@@ -945,11 +998,14 @@ private slots:
             dialog.EditPath->setText(mine);
             m_rec.messages.clear();
             QVERIFY(dialog.ButtonExportClick());
-            QCOMPARE(m_rec.messages, QStringList{Row(RowInformation) + ": " + Row(RowExportCompleted)});
+            QCOMPARE(m_rec.messages,
+                     QStringList{Row(RowInformation) + ": " + Row(RowExportCompleted)});
 
             const QString theirs = m_dir.path() + "/cli" + pair.ext;
-            const QString command = QString("%1 -q -s 1 --sort size --ascending %2 --export '%3' '%4'")
-                                        .arg(BRONTELIX_CLI, pair.args, theirs, root) + " >/dev/null";
+            const QString command =
+                QString("%1 -q -s 1 --sort size --ascending %2 --export '%3' '%4'")
+                    .arg(BRONTELIX_CLI, pair.args, theirs, root) +
+                " >/dev/null";
             QCOMPARE(std::system(command.toLocal8Bit().constData()), 0);
             QFile a(mine);
             QFile b(theirs);
@@ -962,9 +1018,10 @@ private slots:
         FileList none;
         ExportInput base;
         base.files = &none;
-        TExportForm dialog(base, m_dir.path(), [this](const QString& t, const QString& c, QMessageBox::Icon) {
-            m_rec.messages << c + ": " + t;
-        });
+        TExportForm dialog(base, m_dir.path(),
+                           [this](const QString& t, const QString& c, QMessageBox::Icon) {
+                               m_rec.messages << c + ": " + t;
+                           });
         dialog.EditPath->setText("/a.txt.files/list.txt");
         dialog.ComboBoxFileFormat->setCurrentIndex(1);
         QCOMPARE(dialog.EditPath->text(), QString("/a.htm.files/list.htm"));

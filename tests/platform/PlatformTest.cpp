@@ -52,15 +52,15 @@ TEST(MountedVolumes, listsSearchableVolumesInMountPointOrder) {
 }
 
 TEST(MountedVolumes, rootIsListedWhateverItIsMadeOf) {
-    const auto volumes = ParseMountedVolumes(
-        "1 0 0:30 / / rw - overlay overlay rw,lowerdir=/a\n", [](const std::string&) { return false; });
+    const auto volumes = ParseMountedVolumes("1 0 0:30 / / rw - overlay overlay rw,lowerdir=/a\n",
+                                             [](const std::string&) { return false; });
     ASSERT_EQ(volumes.size(), 1u);
     EXPECT_EQ(volumes[0].mountPoint, "/");
 }
 
 TEST(MountedVolumes, pseudoMountPoints) {
-    const std::vector<std::string> expected = {"/sys", "/proc", "/dev", "/dev/pts",
-                                               "/sys/kernel/security", "/sys/fs/cgroup", "/misc"};
+    const std::vector<std::string> expected = {
+        "/sys", "/proc", "/dev", "/dev/pts", "/sys/kernel/security", "/sys/fs/cgroup", "/misc"};
     EXPECT_EQ(ParsePseudoMountPoints(kMountInfo), expected);
     EXPECT_TRUE(IsPseudoFileSystem("proc"));
     EXPECT_FALSE(IsPseudoFileSystem("tmpfs"));

@@ -38,9 +38,11 @@ TEST(SortList, everyKeyBothWays) {
         {SortByLastAccessDate + SortAscending, false, {"acbd"}},
         {SortByLastWriteDate, false, {"dacb"}},
         {SortByLastWriteDate + SortAscending, false, {"bcad"}},
-        {SortByType + SortAscending, false, {"bcad", "cbad"}},      // Video, Video, Archive, Unclassified
+        {SortByType + SortAscending,
+         false,
+         {"bcad", "cbad"}}, // Video, Video, Archive, Unclassified
         {SortByType, false, {"dabc", "dacb"}},
-        {SortByType + SortAscending, true, {"bdac"}},               // icons -2, -1, 4, 9
+        {SortByType + SortAscending, true, {"bdac"}}, // icons -2, -1, 4, 9
         {SortByType, true, {"cadb"}},
     };
     for (const Case& c : cases) {

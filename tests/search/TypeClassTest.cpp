@@ -8,16 +8,16 @@ TEST(TypeClassOf, followsTheFirstOccurrenceRule) {
         const char* name;
         int expected;
     } cases[] = {
-        {"movie.MKV", Video},           // lower-cased first
-        {"song.mp2", Audio},            // ".mp2" first occurs inside ".mp2v" in the video list
-        {"logo.cdr", Audio},            // also in VectorImage: the lower index wins
+        {"movie.MKV", Video}, // lower-cased first
+        {"song.mp2", Audio},  // ".mp2" first occurs inside ".mp2v" in the video list
+        {"logo.cdr", Audio},  // also in VectorImage: the lower index wins
         {"kernel.dll", DataFile},
-        {"page.htm", Unclassified},     // only inside ".html"
-        {"slides.ppt", Unclassified},   // the documents list has ".ptt"
+        {"page.htm", Unclassified},   // only inside ".html"
+        {"slides.ppt", Unclassified}, // the documents list has ".ptt"
         {"slides.ptt", Document},
-        {"backup.gzi", Unclassified},   // after ".gzip" in the same list
-        {"unit.cp", Unclassified},      // after ".cpp"
-        {"archive.tar.gz", Archive},    // by ".gz", the part after the last dot
+        {"backup.gzi", Unclassified}, // after ".gzip" in the same list
+        {"unit.cp", Unclassified},    // after ".cpp"
+        {"archive.tar.gz", Archive},  // by ".gz", the part after the last dot
         {"Makefile", Unclassified},
         {"notes.", Unclassified},
         {"main.c", SourceCode},

@@ -913,6 +913,13 @@ constexpr const char* kTable[] = {
     "і ще %1",
     "і яшчэ %1",
     "i jeszcze %1",
+    // 125 RowTrayShow
+    "&Show",
+    "&Показать",
+    "&Anzeigen",
+    "&Показати",
+    "&Паказаць",
+    "&Pokaż",
 };
 
 static_assert(std::size(kTable) == std::size_t{LanguageRowCount} * LanguageCount,

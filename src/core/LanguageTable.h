@@ -138,7 +138,8 @@ enum LangRow : int {
     RowMenuCopyFullPath = 122,
     RowMenuCopyName = 123,
     RowAndMore = 124, // "and %1 more", %1 the count left out of a list
-    LanguageRowCount = 125,
+    RowTrayShow = 125, // the tray icon's menu: bring the window back
+    LanguageRowCount = 126,
 };
 
 // Row `row` in language `lang`; lang outside 0..5 reads as English.

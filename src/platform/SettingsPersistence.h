@@ -1,0 +1,58 @@
+#pragma once
+// Loading and saving the program's options in the settings store, in the store's fixed order,
+// with the recovery that rewrites the defaults when a value is missing or damaged. Plain C++:
+// the window copies its controls into a WindowSettings and back.
+
+#include "Locale.h"
+#include "Registry.h"
+#include "Unithotsettings.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The state of the main window's controls that is stored (the record holds the rest).
+struct WindowSettings {
+    static constexpr int MinSizeItemCount = 9; // the items of the minimum-size list
+    int minSizeIndex = 1;                      // -1: a typed size, minSizeText
+    std::string minSizeText;
+    std::array<std::int32_t, 3> compareIndex{0, 0, 0}; // created, modified, accessed
+    bool maximized = false;
+    // Set only when read (or placed by the recovery); otherwise the window keeps its own.
+    std::optional<std::int32_t> left, top, width, height;
+};
+
+enum class LoadOutcome : std::uint8_t {
+    Loaded,          // every value was read
+    DefaultsWritten, // a value was missing or damaged: the defaults are stored, the window goes to
+                     // 100, 100
+    DefaultsFailed, // and even the defaults could not be stored: the user is asked whether to go on
+};
+
+// Reads every value in order into `settings` and `window`; the first missing value, or one of
+// another type or out of its range ("Lang" 0..5, "StyleHotSettings" 0..2), ends the reading:
+// what was read stays, Lang becomes `defaultLanguage` and the defaults are written. The store's
+// key stays open for saving.
+[[nodiscard]] LoadOutcome LoadSettings(Registry& store, TSettings& settings, WindowSettings& window,
+                                       int defaultLanguage, const Locale& locale);
+
+// Creates the key and stores every value with its default, then writes the file; false when
+// that fails (the values written before the failure stay in memory).
+[[nodiscard]] bool WriteDefaultSettings(Registry& store, int defaultLanguage);
+
+// Stores the values that the window owns (not the five of the Settings dialog) and writes the
+// file. "" on success, else why it failed; the old file is then left whole.
+[[nodiscard]] std::string SaveSettings(Registry& store, const TSettings& settings,
+                                       const WindowSettings& window, const Locale& locale);
+
+// The stored typed size as the list shows it: the shortest form with up to 15 significant
+// digits and the locale's decimal separator ("1.3", "1,3", "100").
+[[nodiscard]] std::string FormatStoredSize(double value, const Locale& locale);
+// A typed size as a number, with the locale's decimal separator (a "." is taken as well, as the
+// search takes it); nullopt when it is no finite number.
+[[nodiscard]] std::optional<double> ParseTypedSize(std::string_view text, const Locale& locale);
+
+// Deletes the program's key and writes the file; false when the store cannot be reached.
+[[nodiscard]] bool ResetSettings(Registry& store);

@@ -1,0 +1,312 @@
+#include "SettingsPersistence.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kGerman = 2; // any language but English, to tell the recovery's language apart
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Locale WithSeparator(const char* separator) {
+    Locale l;
+    l.decimalSeparator = separator;
+    return l;
+}
+
+class SettingsPersistenceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "settings-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    // A store holding every default, then `change` applied to it, written to the file.
+    void storeDefaultsThen(const std::function<void(Registry&)>& change) const {
+        Registry store(m_folder);
+        ASSERT_TRUE(WriteDefaultSettings(store, 0)); // leaves the key open
+        change(store);
+        store.Flush();
+    }
+    fs::path m_folder;
+};
+
+TEST_F(SettingsPersistenceTest, firstRunStoresAllDefaultsAndPlacesTheWindowAt100) {
+    Registry store(m_folder);
+    TSettings s;
+    s.Lang = 5;
+    WindowSettings w;
+    EXPECT_EQ(LoadSettings(store, s, w, kGerman, Locale{}), LoadOutcome::DefaultsWritten);
+    EXPECT_EQ(s.Lang, kGerman);
+    EXPECT_EQ(w.left, 100);
+    EXPECT_EQ(w.top, 100);
+    EXPECT_FALSE(w.width.has_value()); // the window keeps its own size
+    Registry reread(m_folder);
+    ASSERT_TRUE(reread.OpenKey(kBrontelixKey, false));
+    EXPECT_EQ(reread.hive().Values("HKEY_CURRENT_USER\\Software\\Brontelix").size(), 25U);
+    EXPECT_EQ(reread.ReadInteger("Lang"), kGerman);
+    EXPECT_EQ(reread.ReadFloat("FileSizeInComboBox"), 100.0);
+    EXPECT_TRUE(reread.ReadBool("ShowSize"));
+    EXPECT_FALSE(reread.ReadBool("Analyze"));
+    EXPECT_EQ(reread.ReadInteger("SizeY"), 585);
+    // The next start reads them all.
+    TSettings again;
+    WindowSettings w2;
+    EXPECT_EQ(LoadSettings(reread, again, w2, 0, Locale{}), LoadOutcome::Loaded);
+    EXPECT_EQ(again.Lang, kGerman);
+    EXPECT_EQ(w2.minSizeIndex, 1);
+    EXPECT_EQ(w2.width, 800);
+}
+
+TEST_F(SettingsPersistenceTest, loadingEdgeCases) {
+    struct Case {
+        const char* name;
+        std::function<void(Registry&)> change;
+        Locale locale;
+        LoadOutcome outcome;
+        std::function<void(const TSettings&, const WindowSettings&)> check;
+    };
+    const Case cases[] = {
+        {"a missing Lang keeps what was read but the place",
+         [](Registry& r) {
+             r.WriteBool("Analyze", true);
+             r.WriteInteger("PositionX", 300);
+             r.WriteInteger("SizeX", 900);
+             r.WriteInteger("Lang", 4);
+             (void)r.DeleteValue("Lang");
+         },
+         Locale{}, LoadOutcome::DefaultsWritten,
+         [](const TSettings& s, const WindowSettings& w) {
+             EXPECT_TRUE(s.Analyze);
+             EXPECT_EQ(s.Lang, kGerman);
+             EXPECT_EQ(w.left, 100);
+             EXPECT_EQ(w.width, 900);
+         }},
+        {"a text Analyze counts as missing: earlier values stay, later ones keep their defaults",
+         [](Registry& r) {
+             r.WriteBool("ShowSize", false);
+             r.WriteString("Analyze", "1");
+             r.WriteBool("CompareAccessed", true);
+         },
+         Locale{}, LoadOutcome::DefaultsWritten,
+         [](const TSettings& s, const WindowSettings&) {
+             EXPECT_FALSE(s.ShowSize);
+             EXPECT_FALSE(s.Analyze);
+             EXPECT_FALSE(s.CompareAccessed);
+         }},
+        {"an index outside the list shows the stored size",
+         [](Registry& r) {
+             r.WriteInteger("MinFileSizeIndex", 9);
+             r.WriteFloat("FileSizeInComboBox", 250.0);
+         },
+         Locale{}, LoadOutcome::Loaded,
+         [](const TSettings&, const WindowSettings& w) {
+             EXPECT_EQ(w.minSizeIndex, -1);
+             EXPECT_EQ(w.minSizeText, "250");
+         }},
+        {"1.3 with a point",
+         [](Registry& r) {
+             r.WriteInteger("MinFileSizeIndex", -1);
+             r.WriteFloat("FileSizeInComboBox", 1.3);
+         },
+         WithSeparator("."), LoadOutcome::Loaded,
+         [](const TSettings&, const WindowSettings& w) { EXPECT_EQ(w.minSizeText, "1.3"); }},
+        {"1.3 with a comma",
+         [](Registry& r) {
+             r.WriteInteger("MinFileSizeIndex", -1);
+             r.WriteFloat("FileSizeInComboBox", 1.3);
+         },
+         WithSeparator(","), LoadOutcome::Loaded,
+         [](const TSettings&, const WindowSettings& w) { EXPECT_EQ(w.minSizeText, "1,3"); }},
+        {"a language outside 0..5 counts as missing",
+         [](Registry& r) { r.WriteInteger("Lang", 6); }, Locale{}, LoadOutcome::DefaultsWritten,
+         [](const TSettings& s, const WindowSettings&) { EXPECT_EQ(s.Lang, kGerman); }},
+        {"a page style outside 0..2 counts as missing",
+         [](Registry& r) {
+             r.WriteInteger("StyleHotSettings", 3);
+             r.WriteInteger("Lang", 1);
+         },
+         Locale{}, LoadOutcome::DefaultsWritten,
+         [](const TSettings& s, const WindowSettings&) {
+             EXPECT_EQ(s.StyleHotSettings, 1);
+             EXPECT_EQ(s.Lang, kGerman);
+         }},
+        {"maximised reads none of the four place values",
+         [](Registry& r) {
+             r.WriteBool("Maximize", true);
+             (void)r.DeleteValue("PositionX");
+             (void)r.DeleteValue("SizeY");
+             r.WriteInteger("Lang", 3);
+         },
+         Locale{}, LoadOutcome::Loaded,
+         [](const TSettings& s, const WindowSettings& w) {
+             EXPECT_TRUE(w.maximized);
+             EXPECT_FALSE(w.left.has_value());
+             EXPECT_EQ(s.Lang, 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder);
+        storeDefaultsThen(c.change);
+        Registry store(m_folder);
+        TSettings s;
+        WindowSettings w;
+        EXPECT_EQ(LoadSettings(store, s, w, kGerman, c.locale), c.outcome);
+        c.check(s, w);
+        if (c.outcome == LoadOutcome::DefaultsWritten) {
+            Registry reread(m_folder); // the recovery rewrote every value
+            ASSERT_TRUE(reread.OpenKey(kBrontelixKey, false));
+            EXPECT_EQ(reread.ReadInteger("Lang"), kGerman);
+            EXPECT_FALSE(reread.ReadBool("Analyze"));
+            EXPECT_EQ(reread.ReadInteger("PositionX"), 100);
+        }
+    }
+}
+
+TEST_F(SettingsPersistenceTest, savingStoresTheWindowsValues) {
+    struct Case {
+        const char* name;
+        WindowSettings window;
+        Locale locale;
+        double storedSize;
+        std::int32_t storedX;
+    };
+    WindowSettings typed;
+    typed.minSizeIndex = -1;
+    typed.minSizeText = "1,3";
+    typed.left = 40;
+    WindowSettings noNumber = typed;
+    noNumber.minSizeText = "ten";
+    WindowSettings picked = typed;
+    picked.minSizeIndex = 2;
+    WindowSettings maximised = typed;
+    maximised.maximized = true;
+    const Case cases[] = {
+        {"a typed size with the user's comma", typed, WithSeparator(","), 1.3, 40},
+        {"a text that is no number is stored as 100", noNumber, Locale{}, 100.0, 40},
+        {"a picked size keeps the stored typed one", picked, Locale{}, 7.5, 40},
+        {"closing maximised keeps the stored place", maximised, WithSeparator(","), 1.3, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder);
+        storeDefaultsThen([](Registry& r) {
+            r.WriteFloat("FileSizeInComboBox", 7.5);
+            r.WriteInteger("PositionX", 70);
+        });
+        Registry store(m_folder);
+        TSettings s;
+        WindowSettings loaded;
+        ASSERT_EQ(LoadSettings(store, s, loaded, 0, Locale{}), LoadOutcome::Loaded);
+        s.Analyze = true;
+        s.Lang = 4;
+        EXPECT_EQ(SaveSettings(store, s, c.window, c.locale), "");
+        Registry reread(m_folder);
+        ASSERT_TRUE(reread.OpenKey(kBrontelixKey, false));
+        EXPECT_EQ(reread.ReadInteger("MinFileSizeIndex"), c.window.minSizeIndex);
+        EXPECT_EQ(reread.ReadFloat("FileSizeInComboBox"), c.storedSize);
+        EXPECT_EQ(reread.ReadInteger("PositionX"), c.storedX);
+        EXPECT_EQ(reread.ReadBool("Maximize"), c.window.maximized);
+        EXPECT_TRUE(reread.ReadBool("Analyze"));
+        EXPECT_EQ(reread.ReadInteger("Lang"), 4);
+    }
+}
+
+TEST_F(SettingsPersistenceTest, sizeTextRoundTrips) {
+    EXPECT_EQ(FormatStoredSize(100.0, Locale{}), "100");
+    EXPECT_EQ(FormatStoredSize(0.1 + 0.2, Locale{}), "0.3"); // 15 significant digits
+    EXPECT_EQ(ParseTypedSize(" 2,5 ", WithSeparator(",")), 2.5);
+    EXPECT_EQ(ParseTypedSize("2.5", WithSeparator(",")), 2.5); // as the search reads it
+    for (const char* bad : {"", "1,3", "nan", "inf", "1e999", "12abc"}) {
+        EXPECT_FALSE(ParseTypedSize(bad, Locale{}).has_value()) << bad;
+    }
+}
+
+TEST_F(SettingsPersistenceTest, unknownValuesAndKeysAreKeptAndResetTakesOnlyTheProgramsKey) {
+    fs::create_directories(m_folder);
+    {
+        std::ofstream out(m_folder / "user.reg");
+        out << "Windows Registry Editor Version 5.00\n\n"
+               "[HKEY_CURRENT_USER\\Software\\Brontelix]\n\"Theirs\"=dword:00000007\n\n"
+               "[HKEY_CURRENT_USER\\Software\\Other]\n\"Kept\"=\"yes\"\n";
+    }
+    {
+        Registry store(m_folder);
+        TSettings s;
+        WindowSettings w;
+        EXPECT_EQ(LoadSettings(store, s, w, 0, Locale{}), LoadOutcome::DefaultsWritten);
+        EXPECT_EQ(SaveSettings(store, s, w, Locale{}), "");
+    }
+    const std::string saved = ReadText(m_folder / "user.reg");
+    EXPECT_NE(saved.find("\"Theirs\"=dword:00000007"), std::string::npos);
+    EXPECT_NE(saved.find("\"Kept\"=\"yes\""), std::string::npos);
+    {
+        Registry store(m_folder);
+        EXPECT_TRUE(ResetSettings(store));
+    }
+    const std::string reset = ReadText(m_folder / "user.reg");
+    EXPECT_EQ(reset.find("Brontelix"), std::string::npos);
+    EXPECT_NE(reset.find("\"Kept\"=\"yes\""), std::string::npos);
+    Registry again(m_folder);
+    EXPECT_TRUE(ResetSettings(again)); // nothing left to delete: still a reset
+}
+
+TEST_F(SettingsPersistenceTest, aSaveThatFailsLeavesTheOldFileWhole) {
+    storeDefaultsThen([](Registry&) {});
+    const std::string old = ReadText(m_folder / "user.reg");
+    Registry store(m_folder);
+    TSettings s;
+    WindowSettings w;
+    ASSERT_EQ(LoadSettings(store, s, w, 0, Locale{}), LoadOutcome::Loaded);
+    s.Analyze = true;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // A full disk: no file may grow past 100 bytes.
+        const rlimit limit{100, 100};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            ::_exit(3);
+        }
+        ::_exit(SaveSettings(store, s, w, Locale{}).empty() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadText(m_folder / "user.reg"), old);
+}
+
+TEST_F(SettingsPersistenceTest, anUnavailableStoreFailsEverywhereWithoutThrowing) {
+    // A folder below a plain file cannot be made.
+    std::ofstream(m_folder.parent_path() / (m_folder.filename().string() + "-file")) << "x";
+    const fs::path blocked = m_folder.parent_path() / (m_folder.filename().string() + "-file");
+    Registry store((blocked / "brontelix").string());
+    ASSERT_FALSE(store.available());
+    TSettings s;
+    WindowSettings w;
+    EXPECT_EQ(LoadSettings(store, s, w, 1, Locale{}), LoadOutcome::DefaultsFailed);
+    EXPECT_NE(SaveSettings(store, s, w, Locale{}), "");
+    EXPECT_FALSE(ResetSettings(store));
+    fs::remove(blocked);
+}
+
+} // namespace

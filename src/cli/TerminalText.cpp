@@ -1,5 +1,7 @@
 #include "TerminalText.h"
 
+#include "Utf8.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
@@ -89,39 +91,6 @@ std::string FitLine(std::string_view head, std::string_view tail, int columns) {
 }
 
 namespace {
-// Length of the valid UTF-8 sequence at `text`'s start (no overlong forms, no surrogates,
-// nothing above U+10FFFF), or 0.
-std::size_t ValidUtf8Length(std::string_view text) {
-    const auto b = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b < 0x80) {
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        low = b == 0xE0 ? 0xA0 : 0x80;
-        high = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        low = b == 0xF0 ? 0x90 : 0x80;
-        high = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto c = static_cast<unsigned char>(text[k]);
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 void AppendHex(std::string& out, const char* prefix, unsigned value) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -137,7 +106,7 @@ std::string TerminalSafe(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const std::size_t length = ValidUtf8Length(text.substr(i));
+        const std::size_t length = Utf8SequenceLength(text.substr(i));
         if (length == 0) {
             AppendHex(out, "\\x", b);
             ++i;

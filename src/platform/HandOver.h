@@ -8,6 +8,8 @@
 // program name. The whole body is valid UTF-8 and at most HandOverMaxBody bytes; anything else is
 // not a hand-over.
 
+#include "Utf8.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -41,5 +43,3 @@ struct HandOverMessage {
 // backslashes, as at start-up. A relative folder is taken from the sender's working folder, with
 // "." and ".." resolved by name.
 [[nodiscard]] std::optional<std::string> HandOverFolder(const HandOverMessage& message);
-
-[[nodiscard]] bool IsValidUtf8(std::string_view text);

@@ -1,5 +1,7 @@
 #include "RegistryHive.h"
 
+#include "Utf8.h"
+
 #include "AsciiCase.h"
 
 #include <algorithm>
@@ -14,71 +16,18 @@ constexpr std::array<std::string_view, 5> kRoots = {"HKEY_CLASSES_ROOT", "HKEY_C
 // regedit wraps hex lists after at most this many characters, the final backslash not counted.
 constexpr std::size_t kHexLineLength = 78;
 
-// Length of the valid UTF-8 sequence at text[i], 0 when there is none (overlong forms,
-// surrogates and code points above U+10FFFF are not valid).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) {
-        return 0;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // Where `text` stops being valid one-line text, npos when it is all valid.
 std::size_t FirstBadByte(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         const std::size_t length =
-            c == '\0' || c == '\r' || c == '\n' ? 0 : Utf8SequenceLength(text, i);
+            c == '\0' || c == '\r' || c == '\n' ? 0 : Utf8SequenceLength(text.substr(i));
         if (length == 0) {
             return i;
         }
         i += length;
     }
     return std::string_view::npos;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Decodes UTF-16LE; returns the offset of the first unit that is not valid, npos when all is.
@@ -242,7 +191,7 @@ bool Utf8ToUtf16Le(std::string_view text, std::string& out) {
         out += static_cast<char>(u >> 8);
     };
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
+        const std::size_t length = Utf8SequenceLength(text.substr(i));
         if (length == 0) {
             return false;
         }

@@ -40,9 +40,10 @@ for step in "${steps[@]}"; do
   tsan)
     dir="$root/build/tsan"
     configure "$dir" -DBRONTELIX_SANITIZE=thread
+    # The build runs an instrumented Qt tool (the icon renderer): the same suppressions apply.
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tsan-suppressions.txt"
     cmake --build "$dir" --parallel "$jobs"
-    (cd "$dir" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tsan-suppressions.txt" \
-      ctest --output-on-failure --parallel "$jobs" -E '^mainwindow')
+    (cd "$dir" && ctest --output-on-failure --parallel "$jobs" -E '^mainwindow')
     ;;
   *)
     echo "unknown step: $step (tidy, asan or tsan)" >&2

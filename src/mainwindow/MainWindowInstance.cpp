@@ -30,6 +30,9 @@ int RunProgram(const QStringList& arguments, const ProgramStart& start) {
     if (role == SingleInstance::Role::Second) {
         return 0;
     }
+    if (!arguments.isEmpty() && arguments[0] == "/reset") {
+        return ResetProgramSettings(start.services);
+    }
     TMainForm window(arguments, start.services);
     QObject::connect(&instance, &SingleInstance::handOver, &window, &TMainForm::TakeHandOver);
     window.show();

@@ -26,5 +26,10 @@ void ShowProgramIsRunning();
 
 // A second start warns, hands `arguments` and the working folder over and returns 0. Otherwise
 // the window is built with `arguments`, shown, and the event loop runs; its exit code is
-// returned. Needs a QApplication.
+// returned. "/reset" as the first argument resets the settings instead of building the window.
+// Needs a QApplication.
 [[nodiscard]] int RunProgram(const QStringList& arguments, const ProgramStart& start);
+
+// Deletes the program's stored settings and says so in the user's language through
+// services.messageBox: 3 when done, 2 when the store cannot be reached.
+[[nodiscard]] int ResetProgramSettings(const TMainForm::Services& services);

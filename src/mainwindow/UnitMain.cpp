@@ -26,6 +26,13 @@ TMainForm::Services TMainForm::DefaultServices() {
     s.notify = ShowDesktopNotification;
     s.soundCandidates = CompletionSound::DefaultCandidates();
     s.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    s.settingsFolder = Registry::DefaultFolder();
+    s.askYesNo = [](const QString& text, const QString& caption) {
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
     return s;
 }
 
@@ -50,6 +57,7 @@ TMainForm::TMainForm(const QStringList& arguments, Services services, QWidget* p
     m_batchTimer = new QTimer(this);
     m_batchTimer->setInterval(BatchIntervalMs);
     connect(m_batchTimer, &QTimer::timeout, this, &TMainForm::TakeFound);
+    LoadWindowSettings();
 
     SetHotSettingsStyle(Settings.StyleHotSettings);
     CheckLanguageMenuItem();
@@ -71,6 +79,7 @@ QString TMainForm::Text(int row) const {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // Closing ends a running search; the workers are joined when the window goes.
+    SaveWindowSettings();
     StopSearch = true;
     if (m_run) {
         m_run->stop();

@@ -11,6 +11,7 @@
 
 #include "Locale.h"
 #include "MountedVolumes.h"
+#include "Registry.h"
 #include "ResultListModel.h"
 #include "ResultListView.h"
 #include "SearchRun.h"
@@ -54,6 +55,10 @@ public:
         bool trayAvailable = true;
         // Last word on the options of each walk (tests slow or gate the walk with it).
         std::function<void(ScanOptions&)> adjustScan;
+        // The settings store's folder; "" keeps the window from loading or saving any settings.
+        std::string settingsFolder;
+        // A Yes/No question with No as the default button; true for Yes. Null answers No.
+        std::function<bool(const QString& text, const QString& caption)> askYesNo;
     };
     [[nodiscard]] static Services DefaultServices();
 
@@ -64,6 +69,10 @@ public:
 
     // Settings and regional settings; the window reads them at the moment of use.
     TSettings Settings;
+    // Open on the program's key from the start until the settings are saved; null when the
+    // store could not be reached (SettingsUnavailable): then nothing is loaded or saved.
+    std::unique_ptr<Registry> SettingsRegistry;
+    bool SettingsUnavailable = false;
     Locale UserLocale;
     QString WebsiteAddress;
     QString WebsiteUrl;
@@ -167,6 +176,11 @@ public:
     void MenuHelpOnlineClick();
     void MenuCheckUpdateClick();
     void SetHotSettingsStyle(int style);
+    // Loads the stored settings into the controls and the record, with the recovery when a
+    // value is missing or damaged. Part of construction.
+    void LoadWindowSettings();
+    // Stores what the controls and the record hold; once, on the first close or quit request.
+    void SaveWindowSettings();
     void FitTextsToPanel();
     // The window is never lower than the left panel needs for its texts in this language and
     // regional format, nor lower than MinimumHeight.
@@ -217,4 +231,5 @@ private:
     std::int64_t m_unreadableCount = 0;
     std::vector<std::string> m_unreadableFolders;
     double m_buttonFontSize = 9.0;
+    bool m_settingsSaved = false; // also when the user chose to end without saving
 };

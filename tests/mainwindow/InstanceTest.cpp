@@ -1,6 +1,7 @@
 // One window per user: what the running window does with a hand-over, and real processes of
 // the program's start (tests/mainwindow/InstanceProbe.cpp) meeting on one channel.
 
+#include "LanguageTable.h"
 #include "MainWindowInstance.h"
 
 #include <QApplication>
@@ -48,11 +49,15 @@ class InstanceTest : public QObject {
         return s;
     }
 
-    QProcess* launch(const QStringList& arguments, const QString& workingFolder) {
+    QProcess* launch(const QStringList& arguments, const QString& workingFolder,
+                     const QString& configHome = {}, const QString& language = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", m_dir.path() + "/run");
-        env.insert("XDG_CONFIG_HOME", m_dir.path() + "/config");
+        env.insert("XDG_CONFIG_HOME", configHome.isEmpty() ? m_dir.path() + "/config" : configHome);
+        if (!language.isEmpty()) {
+            env.insert("LC_ALL", language);
+        }
         env.insert("BRONTELIX_PROBE_CHANNEL", m_channel);
         auto* process = new QProcess(this);
         process->setProgram(BRONTELIX_INSTANCE_PROBE);
@@ -218,6 +223,51 @@ private slots:
         }
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(lines(first).filter("warned"), QStringList{});
+    }
+
+    void resetDeletesTheProgramsSettingsWithoutAWindow() {
+        const QString config = m_dir.path() + "/reset-config";
+        QVERIFY(QDir().mkpath(config + "/brontelix"));
+        const QString file = config + "/brontelix/user.reg";
+        std::ofstream(file.toStdString()) << "Windows Registry Editor Version 5.00\n\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Brontelix]\n"
+                                             "\"Lang\"=dword:00000001\n\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Other]\n"
+                                             "\"Kept\"=dword:00000002\n";
+        const auto fileText = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        // Only the exact word resets; in capitals the program starts as usual.
+        QProcess* upper = launch({"/RESET"}, m_dir.path(), config);
+        QTRY_VERIFY_WITH_TIMEOUT(lines(upper).contains("first"), 30000);
+        upper->kill();
+        QVERIFY(upper->waitForFinished(10000));
+        QVERIFY(fileText().contains("Brontelix"));
+
+        const auto german = [](int row) {
+            return QString::fromUtf8(LanguageText(row, LangGerman));
+        };
+        for (int round = 0; round < 2; ++round) { // the second time there is no key left
+            m_channel = freshChannel();
+            QProcess* reset =
+                launch({"/reset", "/path", "/srv"}, m_dir.path(), config, "de_DE.UTF-8");
+            QVERIFY(reset->waitForFinished(30000));
+            QCOMPARE(reset->exitCode(), 3);
+            QCOMPARE(lines(reset), QStringList{}); // no window
+            QVERIFY(QString::fromUtf8(reset->readAllStandardError())
+                        .contains(german(RowSuccess) + ": " + german(RowResetComplete)));
+            QVERIFY(!fileText().contains("Brontelix"));
+            QVERIFY(fileText().contains("\"Kept\"=dword:00000002"));
+        }
+
+        // A store that cannot be reached: the folder would have to be made below a file.
+        m_channel = freshChannel();
+        QProcess* blocked = launch({"/reset"}, m_dir.path(), file, "de_DE.UTF-8");
+        QVERIFY(blocked->waitForFinished(30000));
+        QCOMPARE(blocked->exitCode(), 2);
+        QVERIFY(QString::fromUtf8(blocked->readAllStandardError())
+                    .contains(german(RowError) + ": " + german(RowNoRegistryAccess)));
     }
 
     void simultaneousStartsGiveOneWindow() {

@@ -1,0 +1,151 @@
+// The window's side of the settings store: the controls loaded at start, stored at the end.
+
+#include "LanguageTable.h"
+#include "MainWindowInstance.h"
+#include "QtLocale.h"
+#include "SettingsPersistence.h"
+#include "UnitMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSystemTrayIcon>
+#include <cstdio>
+
+namespace {
+void Complain(const std::string& text) {
+    (void)std::fprintf(stderr, "brontelix: %s\n", text.c_str());
+}
+
+void SayWhatWasSetAside(const Registry& store) {
+    if (store.state() == Registry::State::SetAside) {
+        Complain("the settings file " + store.filePath() + " could not be read (" +
+                 store.problem() + "); it was kept as " + store.setAsidePath() +
+                 " and the defaults are used");
+    }
+}
+} // namespace
+
+void TMainForm::LoadWindowSettings() {
+    const int defaultLanguage = DefaultLanguage(UserLocale.languageCode);
+    if (!m_services.settingsFolder.empty()) {
+        SettingsRegistry = std::make_unique<Registry>(m_services.settingsFolder);
+        if (!SettingsRegistry->available()) {
+            Complain("the settings cannot be loaded or saved: " + SettingsRegistry->problem());
+            SettingsRegistry.reset();
+        }
+    }
+    // The session manager ending the session saves as closing does.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::SaveWindowSettings);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainForm::SaveWindowSettings);
+    if (SettingsRegistry == nullptr) {
+        SettingsUnavailable = true;
+        Settings.Lang = defaultLanguage;
+        return; // the page style and the tray icon keep their first state
+    }
+    SayWhatWasSetAside(*SettingsRegistry);
+
+    QCheckBox* const boxes[8] = {CheckBoxSearchInSubfolders, CheckBoxAutoscrollList,
+                                 CheckBoxShowFullPath,       CheckBoxShowSize,
+                                 CheckBoxAnalysis,           CheckBoxCompareCreated,
+                                 CheckBoxCompareModified,    CheckBoxCompareAccessed};
+    bool* const fields[8] = {
+        &Settings.SearchInSubfolders, &Settings.AutoscrollList, &Settings.ShowFullPath,
+        &Settings.ShowSize,           &Settings.Analyze,        &Settings.CompareCreated,
+        &Settings.CompareModified,    &Settings.CompareAccessed};
+    QComboBox* const periods[3] = {ComboBoxCompareCreated, ComboBoxCompareModified,
+                                   ComboBoxCompareAccessed};
+    WindowSettings window;
+    window.minSizeIndex = ComboBoxMinSize->currentIndex();
+    for (int i = 0; i < 3; ++i) {
+        window.compareIndex[static_cast<std::size_t>(i)] = periods[i]->currentIndex();
+    }
+    const LoadOutcome outcome =
+        LoadSettings(*SettingsRegistry, Settings, window, defaultLanguage, UserLocale);
+
+    ComboBoxMinSize->setCurrentIndex(window.minSizeIndex);
+    if (ComboBoxMinSize->currentIndex() == -1) {
+        ComboBoxMinSize->setEditText(QString::fromStdString(window.minSizeText));
+    }
+    for (int i = 0; i < 8; ++i) {
+        boxes[i]->setChecked(*fields[i]); // the boxes copy their state into the record
+    }
+    for (int i = 0; i < 3; ++i) {
+        // The period names come with the language; the index must hold until they do.
+        while (periods[i]->count() < 6) {
+            periods[i]->addItem(QString());
+        }
+        periods[i]->setCurrentIndex(window.compareIndex[static_cast<std::size_t>(i)]);
+    }
+    if (window.maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    if (window.width || window.height) {
+        resize(window.width.value_or(width()), window.height.value_or(height()));
+    }
+    if (window.left || window.top) {
+        move(window.left.value_or(x()), window.top.value_or(y()));
+    }
+    if (TrayIcon != nullptr) {
+        TrayIcon->setVisible(Settings.ShowIconInTray);
+    }
+    if (outcome == LoadOutcome::DefaultsFailed) {
+        const bool goOn = m_services.askYesNo && m_services.askYesNo(Text(RowSettingsLoadingError),
+                                                                     Text(RowNoRegistryAccess));
+        if (!goOn) {
+            // The window is still built; the program ends once its event loop runs, unsaved.
+            m_settingsSaved = true;
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+    }
+}
+
+void TMainForm::SaveWindowSettings() {
+    StopSearch = true;
+    if (m_settingsSaved) {
+        return;
+    }
+    m_settingsSaved = true;
+    if (SettingsUnavailable || SettingsRegistry == nullptr) {
+        return;
+    }
+    WindowSettings window;
+    // A typed text that is one of the list's items counts as that item.
+    window.minSizeIndex = ComboBoxMinSize->findText(ComboBoxMinSize->currentText(),
+                                                    Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    window.minSizeText = ComboBoxMinSize->currentText().toStdString();
+    window.compareIndex = {ComboBoxCompareCreated->currentIndex(),
+                           ComboBoxCompareModified->currentIndex(),
+                           ComboBoxCompareAccessed->currentIndex()};
+    window.maximized = isMaximized();
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    window.left = x() + normal.x() - geometry().x(); // the frame's place, as move() takes it
+    window.top = y() + normal.y() - geometry().y();
+    window.width = normal.width();
+    window.height = normal.height();
+    const std::string problem = SaveSettings(*SettingsRegistry, Settings, window, UserLocale);
+    if (!problem.empty()) {
+        Complain("the settings could not be saved (" + problem + "); " +
+                 SettingsRegistry->filePath() + " keeps the ones from before");
+    }
+    SettingsRegistry.reset();
+}
+
+int ResetProgramSettings(const TMainForm::Services& services) {
+    const int lang = DefaultLanguage(LocaleFromQt(QLocale::system()).languageCode);
+    const auto text = [lang](int row) { return QString::fromUtf8(LanguageText(row, lang)); };
+    std::unique_ptr<Registry> store;
+    if (!services.settingsFolder.empty()) {
+        store = std::make_unique<Registry>(services.settingsFolder);
+        SayWhatWasSetAside(*store);
+    }
+    if (store == nullptr || !ResetSettings(*store)) {
+        if (store != nullptr) {
+            Complain("the settings cannot be reset: " + store->problem());
+        }
+        services.messageBox(text(RowNoRegistryAccess), text(RowError), QMessageBox::Critical);
+        return 2;
+    }
+    services.messageBox(text(RowResetComplete), text(RowSuccess), QMessageBox::Information);
+    return 3;
+}

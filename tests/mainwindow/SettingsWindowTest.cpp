@@ -1,0 +1,141 @@
+// The window's settings: the controls loaded from the store at start and stored on close.
+
+#include "LanguageTable.h"
+#include "SettingsPersistence.h"
+#include "UnitMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+QString Row(int row) {
+    return QString::fromUtf8(LanguageText(row, LangEnglish));
+}
+} // namespace
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QStringList m_asked;
+    bool m_answer = false;
+
+    std::string folder() const { return (m_dir.path() + "/brontelix").toStdString(); }
+
+    TMainForm::Services services() {
+        TMainForm::Services s;
+        s.messageBox = [](const QString&, const QString&, QMessageBox::Icon) {};
+        s.volumes = [] { return std::vector<MountedVolume>{}; };
+        s.notify = [](const QString&, const QString&) {};
+        s.trayAvailable = false;
+        s.settingsFolder = folder();
+        s.askYesNo = [this](const QString& text, const QString& caption) {
+            m_asked << caption + ": " + text;
+            return m_answer;
+        };
+        return s;
+    }
+
+private slots:
+    void init() {
+        QDir(QString::fromStdString(folder())).removeRecursively();
+        m_asked.clear();
+    }
+
+    void firstRunOpensAt100AndTheNextStartGetsWhatWasLeft() {
+        {
+            TMainForm w({}, services());
+            QCOMPARE(w.pos(), QPoint(100, 100));
+            QVERIFY(!w.SettingsUnavailable);
+            w.show();
+            w.CheckBoxAnalysis->setChecked(true);
+            w.ComboBoxMinSize->setEditText("2.5");
+            w.ComboBoxCompareModified->setCurrentIndex(3);
+            w.EnglishClick(LangPolish);
+            w.move(140, 120);
+            w.close();
+        }
+        TMainForm again({}, services());
+        QVERIFY(again.CheckBoxAnalysis->isChecked());
+        QVERIFY(again.Settings.Analyze);
+        QCOMPARE(again.ComboBoxMinSize->currentIndex(), -1);
+        QCOMPARE(again.ComboBoxMinSize->currentText(), QString("2.5"));
+        QCOMPARE(again.ComboBoxCompareModified->currentIndex(), 3);
+        QCOMPARE(again.Settings.Lang, int(LangPolish));
+        QVERIFY(again.LanguageItems[LangPolish]->isChecked());
+        QCOMPARE(again.pos(), QPoint(140, 120));
+        QVERIFY(m_asked.isEmpty());
+    }
+
+    void closingMaximisedKeepsTheStoredPlace() {
+        {
+            TMainForm w({}, services());
+            w.show();
+            w.move(150, 160);
+            w.close();
+        }
+        {
+            TMainForm w({}, services());
+            w.showMaximized();
+            QTRY_VERIFY(w.isMaximized());
+            w.close();
+        }
+        Registry store(folder());
+        QVERIFY(store.OpenKey(kBrontelixKey, false));
+        QVERIFY(store.ReadBool("Maximize"));
+        QCOMPARE(store.ReadInteger("PositionX"), 150);
+        TMainForm w({}, services());
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+    }
+
+    void defaultsThatCannotBeStoredAskAndNoSavesNothing() {
+        // The store's folder is a file: nothing can be read or written.
+        QFile blocker(QString::fromStdString(folder()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TMainForm unavailable({}, services());
+        QVERIFY(unavailable.SettingsUnavailable); // nothing asked, nothing stored
+        QVERIFY(m_asked.isEmpty());
+        unavailable.close();
+        QFile::remove(QString::fromStdString(folder()));
+
+        // A store that reads but cannot write (a full disk): the defaults cannot be stored.
+        const QByteArray old = "Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_CURRENT_USER\\Software\\Brontelix]\n"
+                               "\"Lang\"=dword:00000001\n";
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder())));
+        const QString file = QString::fromStdString(folder()) + "/user.reg";
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        for (const bool goOn : {false, true}) {
+            m_asked.clear();
+            m_answer = goOn;
+            rlimit saved{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit tight{100, saved.rlim_max};
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+            auto w = std::make_unique<TMainForm>(QStringList{}, services());
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+            QCOMPARE(m_asked,
+                     QStringList{Row(RowNoRegistryAccess) + ": " + Row(RowSettingsLoadingError)});
+            w->CheckBoxAnalysis->setChecked(true);
+            w->close(); // No: nothing is saved; Yes: saved as usual
+            w.reset();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll() == old, !goOn);
+        }
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "SettingsWindowTest.moc"

@@ -920,6 +920,13 @@ constexpr const char* kTable[] = {
     "&Показати",
     "&Паказаць",
     "&Pokaż",
+    // 126 RowFileManagerIntegration
+    "Integration into the file manager's folder menu",
+    "Интеграция в меню папок файлового менеджера",
+    "Integration in das Ordnermenü des Dateimanagers",
+    "Інтеграція в меню тек файлового менеджера",
+    "Інтэграцыя ў меню тэчак файлавага менеджара",
+    "Integracja z menu folderów menedżera plików",
 };
 
 static_assert(std::size(kTable) == std::size_t{LanguageRowCount} * LanguageCount,

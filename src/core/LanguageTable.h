@@ -139,7 +139,8 @@ enum LangRow : int {
     RowMenuCopyName = 123,
     RowAndMore = 124, // "and %1 more", %1 the count left out of a list
     RowTrayShow = 125, // the tray icon's menu: bring the window back
-    LanguageRowCount = 126,
+    RowFileManagerIntegration = 126, // the Settings dialog's line for the folder-menu entries
+    LanguageRowCount = 127,
 };
 
 // Row `row` in language `lang`; lang outside 0..5 reads as English.

@@ -41,7 +41,8 @@ for step in "${steps[@]}"; do
     dir="$root/build/tsan"
     configure "$dir" -DBRONTELIX_SANITIZE=thread
     # The build runs an instrumented Qt tool (the icon renderer): the same suppressions apply.
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tsan-suppressions.txt"
+    # QProcess forks from a process with threads; the children only exec.
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$here/tsan-suppressions.txt"
     cmake --build "$dir" --parallel "$jobs"
     (cd "$dir" && ctest --output-on-failure --parallel "$jobs" -E '^mainwindow')
     ;;

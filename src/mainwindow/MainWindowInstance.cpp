@@ -3,11 +3,13 @@
 
 #include "MainWindowInstance.h"
 
+#include "EndSignals.h"
 #include "HandOver.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QSystemTrayIcon>
 #include <QWindow>
 
 ProgramStart DefaultProgramStart() {
@@ -35,6 +37,10 @@ int RunProgram(const QStringList& arguments, const ProgramStart& start) {
     }
     TMainForm window(arguments, start.services);
     QObject::connect(&instance, &SingleInstance::handOver, &window, &TMainForm::TakeHandOver);
+    // SIGTERM and SIGHUP (a session, systemd or kill asking the program to end) close the
+    // window as Exit does.
+    EndSignals ends;
+    QObject::connect(&ends, &EndSignals::endRequested, &window, &TMainForm::CloseAsExit);
     window.show();
     if (start.windowShown) {
         start.windowShown(window, role == SingleInstance::Role::First ? &instance : nullptr);
@@ -44,7 +50,19 @@ int RunProgram(const QStringList& arguments, const ProgramStart& start) {
 }
 
 void TMainForm::BringToFront() {
-    if (isMinimized() || !isVisible()) {
+    if (TrayIcon != nullptr && !Settings.ShowIconInTray) {
+        TrayIcon->hide(); // it was shown only while the window was hidden to it
+    }
+    if (WasMaximized) {
+        // Hidden to the tray while maximised: maximised again, over the bounds it had before,
+        // so that restoring it then gives those bounds.
+        WasMaximized = false;
+        setWindowState(Qt::WindowNoState);
+        if (!RestoreBounds.isEmpty()) {
+            setGeometry(RestoreBounds);
+        }
+        setWindowState(Qt::WindowMaximized);
+    } else if (isMinimized() || !isVisible()) {
         // Back to what it was before: a maximised window comes back maximised.
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }

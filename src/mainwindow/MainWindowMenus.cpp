@@ -140,6 +140,7 @@ void TMainForm::ApplyLanguage() {
     for (const auto& [action, row] : menus) {
         action->setText(Text(row));
     }
+    RetextTrayMenu();
     StatusPanels[0]->setText(Text(StopSearch ? RowReady : RowSearching));
     StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
     StatusPanels[2]->setText(

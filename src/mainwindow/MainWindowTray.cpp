@@ -1,12 +1,16 @@
-// The tray icon: shown while the setting asks for it, animated while a search runs.
+// The tray icon: shown while the setting asks for it (and while the window is hidden to it),
+// animated while a search runs; minimising to the tray and coming back; closing on request.
 
 #include "AppIcons.h"
+#include "LanguageTable.h"
 #include "UnitMain.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 void TMainForm::BuildTray() {
     m_trayFrames = TrayFrames();
@@ -27,12 +31,34 @@ void TMainForm::BuildTray() {
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-                    showNormal();
-                    raise();
-                    activateWindow();
+                    TrayIconClick();
                 }
             });
+
+    TrayMenu = new QMenu(this);
+    TrayShow = TrayMenu->addAction(QString());
+    TrayStartStop = TrayMenu->addAction(QString());
+    TrayMenu->addSeparator();
+    TrayExit = TrayMenu->addAction(QString());
+    connect(TrayShow, &QAction::triggered, this, &TMainForm::BringToFront);
+    connect(TrayStartStop, &QAction::triggered, this, &TMainForm::ButtonStartStopClick);
+    connect(TrayExit, &QAction::triggered, this, &TMainForm::CloseAsExit);
+    // Start or Stop as the search stands when the menu opens.
+    connect(TrayMenu, &QMenu::aboutToShow, this, &TMainForm::RetextTrayMenu);
+    connect(this, &TMainForm::searchStarted, this, &TMainForm::RetextTrayMenu);
+    connect(this, &TMainForm::searchFinished, this, &TMainForm::RetextTrayMenu);
+    TrayIcon->setContextMenu(TrayMenu);
+    RetextTrayMenu();
     TrayIcon->setVisible(Settings.ShowIconInTray);
+}
+
+void TMainForm::RetextTrayMenu() {
+    if (TrayMenu == nullptr) {
+        return;
+    }
+    TrayShow->setText(Text(RowTrayShow));
+    TrayStartStop->setText(Text(StopSearch ? RowStartSearch : RowStopSearch));
+    TrayExit->setText(Text(RowMenuExit));
 }
 
 void TMainForm::StartTrayAnimation() {
@@ -50,9 +76,47 @@ void TMainForm::StopTrayAnimation() {
 
 void TMainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) {
+        return;
+    }
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (isMaximized() && !isMinimized() && !(old & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        // The user maximised a normal window: what it comes back to from the tray.
+        RestoreBounds = normalGeometry();
+    }
     // Minimising to the tray only where a tray exists to bring the window back.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && Settings.MinimizeToTray &&
-        TrayIcon != nullptr && TrayIcon->isVisible()) {
-        QTimer::singleShot(0, this, &QWidget::hide);
+    if (isMinimized() && !(old & Qt::WindowMinimized) && Settings.MinimizeToTray &&
+        TrayIcon != nullptr) {
+        // Window managers drop the maximised flag of an iconified window; the old state has it.
+        WasMaximized = isMaximized() || (old & Qt::WindowMaximized);
+        TrayIcon->show();
+        // Hidden, a window has no taskbar entry; after the minimise has been carried out.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) {
+                hide();
+            }
+        });
+    }
+}
+
+void TMainForm::TrayIconClick() {
+    if (!Settings.MinimizeToTray) {
+        return; // the icon only shows the search's progress then
+    }
+    BringToFront();
+}
+
+void TMainForm::CloseAsExit() {
+    // An open dialog must not keep the program from ending: it is cancelled first.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == this || !modal->close()) {
+            break;
+        }
+    }
+    const bool hidden = !isVisible();
+    if (close() && hidden) {
+        // Qt ends the event loop when the last visible window closes; a window hidden to the
+        // tray is not visible, so the program is ended here.
+        QCoreApplication::quit();
     }
 }

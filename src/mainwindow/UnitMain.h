@@ -130,6 +130,15 @@ public:
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
     QLabel* StatusUnreadable = nullptr; // folders that could not be read; hidden when none
     QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* TrayMenu = nullptr; // the tray icon's context menu: Show, Start/Stop search, Exit
+    QAction* TrayShow = nullptr;
+    QAction* TrayStartStop = nullptr;
+    QAction* TrayExit = nullptr;
+
+    // Hidden to the tray from the maximised state; the window comes back maximised.
+    bool WasMaximized = false;
+    // The bounds the window had just before it was last maximised (empty: never maximised).
+    QRect RestoreBounds;
 
     QMenu* MenuControl = nullptr;
     QAction* MenuExport = nullptr;
@@ -191,8 +200,16 @@ public:
     // A second start's hand-over (SingleInstance): the window comes forward and out of the
     // minimised state; unless a search runs, a "/path" folder goes into the path box.
     void TakeHandOver(const QStringList& arguments, const QString& workingFolder);
-    // Shown, out of the minimised state, raised and asking for the focus.
+    // Shown, out of the minimised state or back from the tray (maximised again over
+    // RestoreBounds when it was hidden maximised), raised and asking for the focus.
     void BringToFront();
+    // A click on the tray icon: brings the window back when "Minimize to tray" is on.
+    void TrayIconClick();
+    // The tray menu's texts in the current language and search state.
+    void RetextTrayMenu();
+    // Closes the window as Exit does, also over an open dialog or hidden to the tray, and ends
+    // the program (the tray menu's Exit, SIGTERM, SIGHUP).
+    void CloseAsExit();
     // The window takes the walk's finds every this many milliseconds.
     static constexpr int BatchIntervalMs = 60;
 

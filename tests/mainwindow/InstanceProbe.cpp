@@ -1,12 +1,15 @@
 // The program's start as main() does it, for the tests' real processes: the same RunProgram, on
 // a channel the test names (BRONTELIX_PROBE_CHANNEL), with a warning that does not wait for a
 // user. It reports on standard output, one line each: "warned" (a second start's warning),
-// "first" or "alone" (it runs the window), "path: TEXT" (the path box after each hand-over).
+// "first" or "alone" (it runs the window), "path: TEXT" (the path box after each hand-over),
+// "closing" (the window's close path runs). With BRONTELIX_PROBE_TRAY set the window has a tray
+// and minimises itself to it at once, then says "in the tray".
 
 #include "MainWindowInstance.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -14,6 +17,17 @@ void Say(const QString& line) {
     (void)std::fputs(qPrintable(line + "\n"), stdout);
     (void)std::fflush(stdout);
 }
+
+class CloseWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            Say("closing");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -26,8 +40,19 @@ int main(int argc, char** argv) {
     };
     start.services.soundCandidates.clear();
     start.services.notify = [](const QString&, const QString&) {};
-    start.services.trayAvailable = false;
-    start.windowShown = [](TMainForm& window, SingleInstance* instance) {
+    const bool tray = qEnvironmentVariableIsSet("BRONTELIX_PROBE_TRAY");
+    start.services.trayAvailable = tray;
+    start.windowShown = [tray](TMainForm& window, SingleInstance* instance) {
+        window.installEventFilter(new CloseWatch(&window));
+        if (tray) {
+            window.Settings.MinimizeToTray = true;
+            window.showMinimized();
+            QTimer::singleShot(0, &window, [&window] {
+                if (!window.isVisible()) {
+                    Say("in the tray");
+                }
+            });
+        }
         if (instance == nullptr) {
             Say("alone");
             return;

@@ -1,5 +1,6 @@
 #include "UnitExport.h"
 
+#include "DialogBanner.h"
 #include "ExportPaths.h"
 #include "LanguageTable.h"
 
@@ -18,30 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// The banner at the top: a gradient with the title drawn twice, a grey shadow and white over
-// it one pixel up and left.
-class Banner : public QLabel {
-public:
-    explicit Banner(QWidget* parent) : QLabel(parent) { setFixedHeight(50); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient g(0, 0, width(), 0);
-        g.setColorAt(0, QColor(0x18, 0x63, 0xB1));
-        g.setColorAt(1, QColor(0x7F, 0xB8, 0xF0));
-        p.fillRect(rect(), g);
-        QFont f("Arial");
-        f.setPixelSize(16);
-        f.setBold(true);
-        p.setFont(f);
-        const QRect area = rect().adjusted(0, 0, -16, 0);
-        p.setPen(QColor(96, 96, 96));
-        p.drawText(area.translated(1, 1), Qt::AlignRight | Qt::AlignVCenter, text());
-        p.setPen(Qt::white);
-        p.drawText(area, Qt::AlignRight | Qt::AlignVCenter, text());
-    }
-};
+using Banner = DialogBanner;
 } // namespace
 
 TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox messageBox,

@@ -55,7 +55,7 @@ void TMainForm::BuildMenus() {
         connect(a, &QAction::triggered, this, [this, lang = item.lang] { EnglishClick(lang); });
     }
     MenuSettings = Item(MenuControl, QKeySequence("Ctrl+F12"));
-    MenuSettings->setEnabled(false); // the Settings dialog is not part of this window yet
+    connect(MenuSettings, &QAction::triggered, this, &TMainForm::MenuSettingsClick);
     MenuControl->addSeparator();
     MenuExit = Item(MenuControl, QKeySequence("Ctrl+X"));
     connect(MenuExit, &QAction::triggered, this, &QWidget::close);

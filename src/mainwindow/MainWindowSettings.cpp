@@ -5,6 +5,7 @@
 #include "QtLocale.h"
 #include "SettingsPersistence.h"
 #include "UnitMain.h"
+#include "UnitSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -129,6 +130,15 @@ void TMainForm::SaveWindowSettings() {
                  SettingsRegistry->filePath() + " keeps the ones from before");
     }
     SettingsRegistry.reset();
+}
+
+void TMainForm::MenuSettingsClick() {
+    TSettingsForm dialog(Settings, SettingsRegistry.get(), m_services.messageBox, this);
+    dialog.exec();
+    SetHotSettingsStyle(Settings.StyleHotSettings);
+    if (TrayIcon != nullptr) {
+        TrayIcon->setVisible(Settings.ShowIconInTray);
+    }
 }
 
 int ResetProgramSettings(const TMainForm::Services& services) {

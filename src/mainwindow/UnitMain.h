@@ -190,6 +190,8 @@ public:
     void LoadWindowSettings();
     // Stores what the controls and the record hold; once, on the first close or quit request.
     void SaveWindowSettings();
+    // The Settings dialog; afterwards the page style and the tray icon follow what it chose.
+    void MenuSettingsClick();
     void FitTextsToPanel();
     // The window is never lower than the left panel needs for its texts in this language and
     // regional format, nor lower than MinimumHeight.

@@ -195,3 +195,31 @@ bool ResetSettings(Registry& store) {
         return false;
     }
 }
+
+bool StoreDialogSettings(Registry* store, TSettings& settings, const DialogSettings& dialog) {
+    const TSettings before = settings;
+    settings.UseSystemIcon = dialog.useSystemIcon;
+    settings.ShowIconInTray = dialog.showIconInTray;
+    settings.AnimationIcon = dialog.animationIcon;
+    settings.MinimizeToTray = dialog.minimizeToTray;
+    settings.StyleHotSettings = dialog.styleHotSettings;
+    if (store == nullptr) {
+        return true;
+    }
+    try {
+        store->WriteBool("UseSystemIcon", dialog.useSystemIcon);
+        store->WriteBool("ShowIconInTray", dialog.showIconInTray);
+        store->WriteBool("AnimationIcon", dialog.animationIcon);
+        store->WriteBool("MinimizeToTray", dialog.minimizeToTray);
+        store->WriteInteger("StyleHotSettings", dialog.styleHotSettings);
+        store->Flush();
+        return true;
+    } catch (const RegistryError&) {
+        settings.UseSystemIcon = before.UseSystemIcon;
+        settings.ShowIconInTray = before.ShowIconInTray;
+        settings.AnimationIcon = before.AnimationIcon;
+        settings.MinimizeToTray = before.MinimizeToTray;
+        settings.StyleHotSettings = before.StyleHotSettings;
+        return false;
+    }
+}

@@ -56,3 +56,18 @@ enum class LoadOutcome : std::uint8_t {
 
 // Deletes the program's key and writes the file; false when the store cannot be reached.
 [[nodiscard]] bool ResetSettings(Registry& store);
+
+// The five options of the Settings dialog.
+struct DialogSettings {
+    bool useSystemIcon = false;
+    bool showIconInTray = true;
+    bool animationIcon = true;
+    bool minimizeToTray = false;
+    std::int32_t styleHotSettings = 1; // -1: none chosen
+};
+
+// Takes the dialog's five options into `settings` and stores them (without a store: only in
+// memory). On a store error the five fields get their old values back and false is returned;
+// what was written before the error stays in the store's memory.
+[[nodiscard]] bool StoreDialogSettings(Registry* store, TSettings& settings,
+                                       const DialogSettings& dialog);

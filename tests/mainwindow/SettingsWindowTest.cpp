@@ -3,9 +3,11 @@
 #include "LanguageTable.h"
 #include "SettingsPersistence.h"
 #include "UnitMain.h"
+#include "UnitSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -134,6 +136,62 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll() == old, !goOn);
         }
+    }
+
+    void settingsDialogStoresOnEveryClose() {
+        Registry store(folder());
+        QVERIFY(WriteDefaultSettings(store, LangGerman));
+        Registry unavailable(folder() + "/user.reg/below-a-file");
+        QVERIFY(!unavailable.available());
+        struct Case {
+            const char* name;
+            Registry* store;
+            bool stored;
+        } cases[] = {{"with the store", &store, true},
+                     {"a store that fails", &unavailable, false},
+                     {"without a store", nullptr, true}};
+        for (const Case& c : cases) {
+            TSettings settings;
+            settings.Lang = LangGerman;
+            QStringList messages;
+            TSettingsForm dialog(
+                settings, c.store,
+                [&messages](const QString& text, const QString& caption, QMessageBox::Icon) {
+                    messages << caption + ": " + text;
+                });
+            QCOMPARE(dialog.ComboBoxStyleHotSettings->count(), 3);
+            for (int k = 0; k < 3; ++k) {
+                QCOMPARE(dialog.ComboBoxStyleHotSettings->itemText(k),
+                         QString::fromUtf8(StyleName(k, LangGerman).data()));
+            }
+            QVERIFY(dialog.ButtonActivateIntegration->isEnabled());
+            QCOMPARE(dialog.ComboBoxStyleHotSettings->currentIndex(), 1);
+            dialog.show();
+            dialog.CheckBoxMinimizeToTray->setChecked(true);
+            dialog.CheckBoxShowIconInTray->setChecked(false);
+            dialog.ComboBoxStyleHotSettings->setCurrentIndex(2);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QVERIFY2(!dialog.isVisible(), c.name);
+            QCOMPARE(settings.MinimizeToTray, c.stored);
+            QCOMPARE(settings.ShowIconInTray, !c.stored);
+            QCOMPARE(settings.StyleHotSettings, c.stored ? 2 : 1);
+            QCOMPARE(messages.isEmpty(), c.stored);
+            if (!c.stored) {
+                QCOMPARE(
+                    messages,
+                    QStringList{
+                        QString::fromUtf8(LanguageText(RowError, LangGerman).data()) + ": " +
+                        QString::fromUtf8(LanguageText(RowNoRegistryAccess, LangGerman).data())});
+            }
+        }
+        Registry reread(folder());
+        QVERIFY(reread.OpenKey(kBrontelixKey, false));
+        QVERIFY(reread.ReadBool("MinimizeToTray"));
+        QVERIFY(!reread.ReadBool("ShowIconInTray"));
+        QCOMPARE(reread.ReadInteger("StyleHotSettings"), 2);
+        // The window's menu item opens it.
+        TMainForm w({}, services());
+        QVERIFY(w.MenuSettings->isEnabled());
     }
 };
 

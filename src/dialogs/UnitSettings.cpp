@@ -1,0 +1,99 @@
+#include "UnitSettings.h"
+
+#include "DialogBanner.h"
+#include "LanguageTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TSettingsForm::TSettingsForm(TSettings& settings, Registry* store, MessageBox messageBox,
+                             QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_store(store), m_messageBox(std::move(messageBox)) {
+    setWindowTitle(Text(RowSettingsTitle));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    LabelLogo = new DialogBanner(this);
+    LabelLogo->setText(Text(RowSettingsTitle));
+    outer->addWidget(LabelLogo);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(5, 5, 5, 5);
+    outer->addLayout(body);
+    PageControlSettings = new QTabWidget(this);
+    body->addWidget(PageControlSettings);
+    TabSheetBasic = new QWidget;
+    PageControlSettings->addTab(TabSheetBasic, Text(RowSettingsBasic));
+    auto* grid = new QGridLayout(TabSheetBasic);
+
+    CheckBoxUseSystemIcon = new QCheckBox(Text(RowUseSystemIcon), TabSheetBasic);
+    CheckBoxShowIconInTray = new QCheckBox(Text(RowShowIconInTray), TabSheetBasic);
+    CheckBoxAnimationIcon = new QCheckBox(Text(RowAnimationIcon), TabSheetBasic);
+    CheckBoxMinimizeToTray = new QCheckBox(Text(RowMinimizeToTray), TabSheetBasic);
+    int line = 0;
+    for (QCheckBox* box : {CheckBoxUseSystemIcon, CheckBoxShowIconInTray, CheckBoxAnimationIcon,
+                           CheckBoxMinimizeToTray}) {
+        grid->addWidget(box, line++, 0, 1, 3);
+    }
+    // The folder-menu entries are the user's own: no administrator rights, so no footnote.
+    LabelIntegrationInFileManager = new QLabel(Text(RowFileManagerIntegration), TabSheetBasic);
+    ButtonActivateIntegration = new QPushButton(Text(RowActivate), TabSheetBasic);
+    ButtonDeactivateIntegration = new QPushButton(Text(RowDeactivate), TabSheetBasic);
+    grid->addWidget(LabelIntegrationInFileManager, line, 0);
+    grid->addWidget(ButtonActivateIntegration, line, 1);
+    grid->addWidget(ButtonDeactivateIntegration, line++, 2);
+    LabelStyleHotSettings = new QLabel(Text(RowStyleHotSettings), TabSheetBasic);
+    ComboBoxStyleHotSettings = new QComboBox(TabSheetBasic);
+    for (int style = 0; style < 3; ++style) {
+        ComboBoxStyleHotSettings->addItem(
+            QString::fromUtf8(StyleName(style, m_settings.Lang).data(),
+                              static_cast<qsizetype>(StyleName(style, m_settings.Lang).size())));
+    }
+    grid->addWidget(LabelStyleHotSettings, line, 0);
+    grid->addWidget(ComboBoxStyleHotSettings, line++, 1, 1, 2);
+    grid->setRowStretch(line, 1);
+    grid->setColumnStretch(0, 1);
+
+    CheckBoxUseSystemIcon->setChecked(m_settings.UseSystemIcon);
+    CheckBoxShowIconInTray->setChecked(m_settings.ShowIconInTray);
+    CheckBoxAnimationIcon->setChecked(m_settings.AnimationIcon);
+    CheckBoxMinimizeToTray->setChecked(m_settings.MinimizeToTray);
+    ComboBoxStyleHotSettings->setCurrentIndex(m_settings.StyleHotSettings >= 0 &&
+                                                      m_settings.StyleHotSettings <= 2
+                                                  ? m_settings.StyleHotSettings
+                                                  : -1);
+    setMinimumSize(520, 257);
+    resize(520, 257);
+}
+
+QString TSettingsForm::Text(int row) const {
+    return QString::fromUtf8(LanguageText(row, m_settings.Lang));
+}
+
+void TSettingsForm::done(int result) {
+    FormCloseQuery();
+    QDialog::done(result);
+}
+
+void TSettingsForm::FormCloseQuery() {
+    if (m_stored) {
+        return;
+    }
+    m_stored = true;
+    DialogSettings chosen;
+    chosen.useSystemIcon = CheckBoxUseSystemIcon->isChecked();
+    chosen.showIconInTray = CheckBoxShowIconInTray->isChecked();
+    chosen.animationIcon = CheckBoxAnimationIcon->isChecked();
+    chosen.minimizeToTray = CheckBoxMinimizeToTray->isChecked();
+    chosen.styleHotSettings = ComboBoxStyleHotSettings->currentIndex();
+    if (!StoreDialogSettings(m_store, m_settings, chosen) && m_messageBox) {
+        m_messageBox(Text(RowNoRegistryAccess), Text(RowError), QMessageBox::Critical);
+    }
+}

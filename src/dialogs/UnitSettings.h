@@ -1,0 +1,52 @@
+#pragma once
+// The Settings dialog: the options without a control on the main window. It has no OK or
+// Cancel: every close (Escape too) takes its state into the record and the settings store.
+// GUI thread only.
+
+#include "SettingsPersistence.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+class TSettingsForm : public QDialog {
+public:
+    using MessageBox =
+        std::function<void(const QString& text, const QString& caption, QMessageBox::Icon)>;
+
+    // `store` is the main window's open store, null when there is none (the options then last
+    // for this run only).
+    TSettingsForm(TSettings& settings, Registry* store, MessageBox messageBox,
+                  QWidget* parent = nullptr);
+
+    QLabel* LabelLogo = nullptr;
+    QTabWidget* PageControlSettings = nullptr;
+    QWidget* TabSheetBasic = nullptr;
+    QCheckBox* CheckBoxUseSystemIcon = nullptr;
+    QCheckBox* CheckBoxShowIconInTray = nullptr;
+    QCheckBox* CheckBoxAnimationIcon = nullptr;
+    QCheckBox* CheckBoxMinimizeToTray = nullptr;
+    QLabel* LabelIntegrationInFileManager = nullptr;
+    QPushButton* ButtonActivateIntegration = nullptr;
+    QPushButton* ButtonDeactivateIntegration = nullptr;
+    QLabel* LabelStyleHotSettings = nullptr;
+    QComboBox* ComboBoxStyleHotSettings = nullptr;
+
+    // Every way of closing ends here: the options are stored once.
+    void done(int result) override;
+
+private:
+    [[nodiscard]] QString Text(int row) const;
+    void FormCloseQuery();
+
+    TSettings& m_settings;
+    Registry* m_store;
+    MessageBox m_messageBox;
+    bool m_stored = false;
+};

@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "EnvironmentLocale.h"
+#include "ErrorText.h"
 #include "ExportCleanup.h"
 #include "ExportWriters.h"
 #include "LanguageTable.h"
@@ -126,13 +127,13 @@ bool ExportList(const CliOptions& o, const FileList& files, std::int64_t foundTo
 
 int main(int argc, char** argv) {
     const bool stdoutClosed = OccupyClosedStandardStreams();
-    std::setlocale(LC_ALL, "");
+    (void)std::setlocale(LC_ALL, ""); // before any thread; the "C" locale stays if it fails
     const Locale locale = EnvironmentLocale();
     ListingOutput listing(stdoutClosed ? -1 : STDOUT_FILENO);
     const CliParse parse = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (parse.help) {
         if (listing.write(CliUsage()) != ListingOutput::State::Open) {
-            Diagnose(std::string("write error: ") + std::strerror(listing.error()));
+            Diagnose(std::string("write error: ") + ErrorText(listing.error()));
             return 1;
         }
         return 0;
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
     if (!started) {
         (void)WriteFully(STDERR_FILENO, std::string(LanguageText(RowCannotOpenFolder, lang)) +
                                             TerminalSafe(run.root()) + " (" +
-                                            std::strerror(run.rootError()) + ")\n");
+                                            ErrorText(run.rootError()) + ")\n");
         return 1;
     }
 
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
     }
     if (listing.state() == ListingOutput::State::Failed) {
         (void)progress.clear();
-        Diagnose(std::string("write error: ") + std::strerror(listing.error()));
+        Diagnose(std::string("write error: ") + ErrorText(listing.error()));
         return 1;
     }
     if (!o.quiet) {

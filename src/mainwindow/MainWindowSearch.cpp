@@ -2,6 +2,7 @@
 // batches, and the announcement at the end.
 
 #include "CompletionSound.h"
+#include "ErrorText.h"
 #include "LanguageTable.h"
 #include "TextFormat.h"
 #include "UnitMain.h"
@@ -90,7 +91,7 @@ void TMainForm::ButtonStartStopClick() {
     m_run = std::make_unique<SearchRun>(options);
     if (!m_run->start()) {
         const QString root = QString::fromUtf8(m_run->root());
-        const QString why = QString::fromLocal8Bit(std::strerror(m_run->rootError()));
+        const QString why = QString::fromLocal8Bit(ErrorText(m_run->rootError()));
         m_run.reset();
         FinishSearch();
         m_services.messageBox(Text(RowCannotOpenFolder) + root + "\n" + why, Text(RowError),

@@ -3,6 +3,7 @@
 #include "LanguageTable.h"
 #include "SortList.h"
 #include "TextFormat.h"
+#include "UnitAbout.h"
 #include "UnitExport.h"
 #include "UnitMain.h"
 
@@ -96,7 +97,7 @@ void TMainForm::BuildMenus() {
     MenuCheckUpdate = Item(MenuHelp);
     MenuHelp->addSeparator();
     MenuAbout = Item(MenuHelp);
-    MenuAbout->setEnabled(false); // the About dialog is not part of this window yet
+    connect(MenuAbout, &QAction::triggered, this, &TMainForm::MenuAboutClick);
     connect(MenuHelpOnline, &QAction::triggered, this, &TMainForm::MenuHelpOnlineClick);
     connect(MenuCheckUpdate, &QAction::triggered, this, &TMainForm::MenuCheckUpdateClick);
 }
@@ -223,6 +224,12 @@ void TMainForm::MenuCheckUpdateClick() {
     const QString address =
         WebsiteUrl + "/check_version.php?version=120&language=" + QString::number(Settings.Lang);
     OpenOrSay(QUrl(address), RowCannotOpenAddress, address);
+}
+
+void TMainForm::MenuAboutClick() {
+    TAboutForm dialog(Settings.Lang, WebsiteAddress,
+                      [this](const QUrl& url) { m_services.openUrl(url, [](bool) {}); }, this);
+    dialog.exec();
 }
 
 void TMainForm::MenuExportClick() {

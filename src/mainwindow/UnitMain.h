@@ -192,6 +192,8 @@ public:
     void SaveWindowSettings();
     // The Settings dialog; afterwards the page style and the tray icon follow what it chose.
     void MenuSettingsClick();
+    // The About box.
+    void MenuAboutClick();
     void FitTextsToPanel();
     // The window is never lower than the left panel needs for its texts in this language and
     // regional format, nor lower than MinimumHeight.

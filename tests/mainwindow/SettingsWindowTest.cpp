@@ -2,12 +2,15 @@
 
 #include "LanguageTable.h"
 #include "SettingsPersistence.h"
+#include "UnitAbout.h"
 #include "UnitMain.h"
 #include "UnitSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -192,6 +195,28 @@ private slots:
         // The window's menu item opens it.
         TMainForm w({}, services());
         QVERIFY(w.MenuSettings->isEnabled());
+    }
+
+    void aboutBoxOpensTheWebsiteOnEnterAndClosesOnEscape() {
+        QList<QUrl> opened;
+        TAboutForm about(LangRussian, "www.brontelix.org",
+                         [&opened](const QUrl& url) { opened << url; });
+        QCOMPARE(about.windowTitle(),
+                 QString::fromUtf8(LanguageText(RowAboutTitle, LangRussian).data()));
+        QCOMPARE(about.ButtonClose->text(),
+                 QString::fromUtf8(LanguageText(RowClose, LangRussian).data()));
+        QVERIFY(QRegularExpression("^Brontelix [0-9]+\\.[0-9]+\\.[0-9]+ \\(build [0-9]+\\)$")
+                    .match(about.LabelVersion->text())
+                    .hasMatch());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QTest::keyClick(&about, Qt::Key_Return);
+        QCOMPARE(opened, QList<QUrl>{QUrl("https://www.brontelix.org")});
+        QVERIFY(about.isVisible());
+        QTest::keyClick(&about, Qt::Key_Escape);
+        QVERIFY(!about.isVisible());
+        TMainForm w({}, services());
+        QVERIFY(w.MenuAbout->isEnabled());
     }
 };
 

@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <climits>
 #include <csignal>
@@ -174,6 +176,16 @@ private slots:
         w.TrayExit->trigger();
         QVERIFY(!w.isVisible());
         QVERIFY(!w.TrayIcon->isVisible());
+    }
+
+    void anOpenDialogDoesNotKeepTheProgramFromEnding() {
+        TMainForm w({}, services(true));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QDialog dialog(&w);
+        QTimer::singleShot(0, &w, [&w] { w.CloseAsExit(); });
+        QCOMPARE(dialog.exec(), int{QDialog::Rejected});
+        QVERIFY(!w.isVisible());
     }
 
     void endSignalsCloseTheWindowAsExitDoes_data() {

@@ -77,6 +77,25 @@ private slots:
         QVERIFY(m_asked.isEmpty());
     }
 
+    void aFileThatDoesNotParseIsKeptAsideAndTheDefaultsStored() {
+        const QString dir = QString::fromStdString(folder());
+        QVERIFY(QDir().mkpath(dir));
+        {
+            QFile f(dir + "/user.reg");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a hive\n");
+        }
+        TMainForm w({}, services());
+        QCOMPARE(w.pos(), QPoint(100, 100));
+        const QStringList aside = QDir(dir).entryList({"user.reg.bad-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(dir + "/" + aside[0]);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("not a hive\n"));
+        Registry store(folder());
+        QCOMPARE(store.state(), Registry::State::Loaded);
+    }
+
     void closingMaximisedKeepsTheStoredPlace() {
         {
             TMainForm w({}, services());

@@ -137,8 +137,8 @@ enum LangRow : int {
     RowMenuProperties = 121,
     RowMenuCopyFullPath = 122,
     RowMenuCopyName = 123,
-    RowAndMore = 124, // "and %1 more", %1 the count left out of a list
-    RowTrayShow = 125, // the tray icon's menu: bring the window back
+    RowAndMore = 124,                // "and %1 more", %1 the count left out of a list
+    RowTrayShow = 125,               // the tray icon's menu: bring the window back
     RowFileManagerIntegration = 126, // the Settings dialog's line for the folder-menu entries
     LanguageRowCount = 127,
 };

@@ -227,8 +227,9 @@ void TMainForm::MenuCheckUpdateClick() {
 }
 
 void TMainForm::MenuAboutClick() {
-    TAboutForm dialog(Settings.Lang, WebsiteAddress,
-                      [this](const QUrl& url) { m_services.openUrl(url, [](bool) {}); }, this);
+    TAboutForm dialog(
+        Settings.Lang, WebsiteAddress,
+        [this](const QUrl& url) { m_services.openUrl(url, [](bool) {}); }, this);
     dialog.exec();
 }
 

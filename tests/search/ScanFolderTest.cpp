@@ -111,7 +111,15 @@ protected:
         fs::create_directory_symlink(root, root / "sub" / "loop");
         mkfifo((root / "pipe").c_str(), 0644);
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override {
+        // Through descriptors: a test may leave a tree deeper than a path can name.
+        const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            RemoveBelow(fd);
+        }
+        std::error_code ignored;
+        fs::remove(root, ignored);
+    }
 
     static void sized(const fs::path& p, std::int64_t size) {
         std::ofstream(p).close();
@@ -325,7 +333,6 @@ TEST_F(ScanTree, foldersBeyondThePathLengthLimitAreWalked) {
             });
         EXPECT_GT(longest->FullPath.size(), 7000u);
     }
-    RemoveBelow(open(root.c_str(), O_RDONLY | O_DIRECTORY));
 }
 
 // Every level keeps a subfolder waiting while the walk goes deeper; with few descriptors to

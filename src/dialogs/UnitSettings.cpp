@@ -69,8 +69,9 @@ TSettingsForm::TSettingsForm(TSettings& settings, Registry* store, MessageBox me
                                                       m_settings.StyleHotSettings <= 2
                                                   ? m_settings.StyleHotSettings
                                                   : -1);
-    setMinimumSize(520, 257);
-    resize(520, 257);
+    // A fixed size, as a single-border dialog: the layout gives it what the language needs.
+    LabelLogo->setMinimumWidth(520);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString TSettingsForm::Text(int row) const {

@@ -237,6 +237,26 @@ private slots:
         TMainForm w({}, services());
         QVERIFY(w.MenuAbout->isEnabled());
     }
+    // Single-border dialogs: a resize by the window manager changes nothing, in any language.
+    void settingsAndAboutHaveAFixedSize() {
+        for (int lang = 0; lang < LanguageCount; ++lang) {
+            TSettings settings;
+            settings.Lang = lang;
+            TSettingsForm settingsForm(settings, nullptr,
+                                       [](const QString&, const QString&, QMessageBox::Icon) {});
+            TAboutForm about(lang, "www.brontelix.org", [](const QUrl&) {});
+            for (QDialog* dialog : std::initializer_list<QDialog*>{&settingsForm, &about}) {
+                dialog->show();
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                const QSize size = dialog->size();
+                QCOMPARE(dialog->minimumSize(), size);
+                QCOMPARE(dialog->maximumSize(), size);
+                dialog->resize(size + QSize(300, 200));
+                QCOMPARE(dialog->size(), size);
+                dialog->close();
+            }
+        }
+    }
 };
 
 QTEST_MAIN(SettingsWindowTest)

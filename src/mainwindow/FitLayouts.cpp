@@ -17,13 +17,6 @@ int TextWidth(const QLabel* label, const QFont& font) {
 int HeightAt(QLayoutItem* item, int width) {
     return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
 }
-
-void DeleteAll(std::vector<QLayoutItem*>& items) {
-    for (QLayoutItem* item : items) {
-        delete item;
-    }
-    items.clear();
-}
 } // namespace
 
 int OneLineWidth(const QWidget* widget) {
@@ -41,36 +34,44 @@ int BoldWidth(const QLabel* label) {
 
 // ---------------------------------------------------------------------------------------------
 
-CaptionValueLayout::CaptionValueLayout(QWidget* caption, QWidget* value, int gap) : m_gap(gap) {
+FitLayout::FitLayout(int gap) : m_gap(gap) {
     setContentsMargins(0, 0, 0, 0);
-    addChildWidget(caption);
-    addChildWidget(value);
-    m_items = {new QWidgetItem(caption), new QWidgetItem(value)};
 }
 
-CaptionValueLayout::~CaptionValueLayout() {
-    DeleteAll(m_items);
+FitLayout::~FitLayout() {
+    for (QLayoutItem* item : m_items) {
+        delete item;
+    }
+    m_items.clear();
 }
 
-void CaptionValueLayout::addItem(QLayoutItem* item) {
+void FitLayout::addItem(QLayoutItem* item) {
     m_items.push_back(item);
 }
 
-int CaptionValueLayout::count() const {
+int FitLayout::count() const {
     return static_cast<int>(m_items.size());
 }
 
-QLayoutItem* CaptionValueLayout::itemAt(int index) const {
+QLayoutItem* FitLayout::itemAt(int index) const {
     return index >= 0 && index < count() ? m_items[static_cast<std::size_t>(index)] : nullptr;
 }
 
-QLayoutItem* CaptionValueLayout::takeAt(int index) {
+QLayoutItem* FitLayout::takeAt(int index) {
     if (index < 0 || index >= count()) {
         return nullptr;
     }
     QLayoutItem* item = m_items[static_cast<std::size_t>(index)];
     m_items.erase(m_items.begin() + index);
     return item;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CaptionValueLayout::CaptionValueLayout(QWidget* caption, QWidget* value, int gap) : FitLayout(gap) {
+    addChildWidget(caption);
+    addChildWidget(value);
+    m_items = {new QWidgetItem(caption), new QWidgetItem(value)};
 }
 
 bool CaptionValueLayout::stacksAt(int width) const {
@@ -138,37 +139,11 @@ void CaptionValueLayout::setGeometry(const QRect& rect) {
 
 AttributeGridLayout::AttributeGridLayout(QLabel* topLeft, QLabel* topRight, QLabel* bottomLeft,
                                          QLabel* bottomRight, int gap)
-    : m_gap(gap) {
-    setContentsMargins(0, 0, 0, 0);
+    : FitLayout(gap) {
     for (QLabel* label : {topLeft, topRight, bottomLeft, bottomRight}) {
         addChildWidget(label);
         m_items.push_back(new QWidgetItem(label));
     }
-}
-
-AttributeGridLayout::~AttributeGridLayout() {
-    DeleteAll(m_items);
-}
-
-void AttributeGridLayout::addItem(QLayoutItem* item) {
-    m_items.push_back(item);
-}
-
-int AttributeGridLayout::count() const {
-    return static_cast<int>(m_items.size());
-}
-
-QLayoutItem* AttributeGridLayout::itemAt(int index) const {
-    return index >= 0 && index < count() ? m_items[static_cast<std::size_t>(index)] : nullptr;
-}
-
-QLayoutItem* AttributeGridLayout::takeAt(int index) {
-    if (index < 0 || index >= count()) {
-        return nullptr;
-    }
-    QLayoutItem* item = m_items[static_cast<std::size_t>(index)];
-    m_items.erase(m_items.begin() + index);
-    return item;
 }
 
 QLabel* AttributeGridLayout::label(int index) const {

@@ -17,61 +17,61 @@ class QLabel;
 // drawn bold needs.
 [[nodiscard]] int BoldWidth(const QLabel* label);
 
-class CaptionValueLayout : public QLayout {
+// What both layouts share: they own their items, keep them in the order given, trade height for
+// width and never stretch.
+class FitLayout : public QLayout {
 public:
-    // `caption` at the left; `value` at the right edge, at the width its one-line text needs.
-    // A value that goes below and is still too wide wraps when it is a word-wrapping label.
-    CaptionValueLayout(QWidget* caption, QWidget* value, int gap = 8);
-    ~CaptionValueLayout() override;
-
-    // Whether the value goes on its own line below the caption at this width.
-    [[nodiscard]] bool stacksAt(int width) const;
+    ~FitLayout() override;
 
     void addItem(QLayoutItem* item) override;
     [[nodiscard]] int count() const override;
     [[nodiscard]] QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] Qt::Orientations expandingDirections() const override { return {}; }
+
+protected:
+    explicit FitLayout(int gap);
+
+    std::vector<QLayoutItem*> m_items;
+    int m_gap; // between the parts that stand side by side
+};
+
+class CaptionValueLayout : public FitLayout {
+public:
+    // `caption` at the left; `value` at the right edge, at the width its one-line text needs.
+    // A value that goes below and is still too wide wraps when it is a word-wrapping label.
+    CaptionValueLayout(QWidget* caption, QWidget* value, int gap = 8);
+
+    // Whether the value goes on its own line below the caption at this width.
+    [[nodiscard]] bool stacksAt(int width) const;
+
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSize() const override;
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] Qt::Orientations expandingDirections() const override { return {}; }
     void setGeometry(const QRect& rect) override;
 
 private:
     [[nodiscard]] QRect captionRect(int width) const;
     [[nodiscard]] QRect valueRect(int width) const;
-
-    std::vector<QLayoutItem*> m_items; // caption, value
-    int m_gap;
 };
 
-class AttributeGridLayout : public QLayout {
+class AttributeGridLayout : public FitLayout {
 public:
     // Four labels, in reading order: first row left and right, second row left and right.
     AttributeGridLayout(QLabel* topLeft, QLabel* topRight, QLabel* bottomLeft, QLabel* bottomRight,
                         int gap = 10);
-    ~AttributeGridLayout() override;
 
     // Whether the labels stand in two columns at this width.
     [[nodiscard]] bool twoColumnsAt(int width) const;
 
-    void addItem(QLayoutItem* item) override;
-    [[nodiscard]] int count() const override;
-    [[nodiscard]] QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSize() const override;
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] Qt::Orientations expandingDirections() const override { return {}; }
     void setGeometry(const QRect& rect) override;
 
 private:
     [[nodiscard]] QLabel* label(int index) const;
     [[nodiscard]] int columnWidth(int column) const;
     [[nodiscard]] int rowHeight() const;
-
-    std::vector<QLayoutItem*> m_items;
-    int m_gap;
 };

@@ -5,6 +5,7 @@
 // viewport is grabbed every 100 ms, and a sample that shows no row while rows are listed counts
 // as blank. At the end the newest row must be in view (autoscroll is on by default).
 
+#include "../tests/mainwindow/ListShowsARow.h"
 #include "UnitMain.h"
 
 #include <QApplication>
@@ -22,21 +23,6 @@ double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// Every row paints its picture at the left end, odd rows their stripe: anything there that is
-// not the list's background is a row shown.
-bool ShowsARow(ResultListView* list) {
-    const QImage image = list->viewport()->grab().toImage();
-    const QColor base = list->palette().color(QPalette::Base);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < std::min(40, image.width()); ++x) {
-            if (image.pixelColor(x, y) != base) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 bool NewestRowInView(const TMainForm& window) {

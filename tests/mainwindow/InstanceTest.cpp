@@ -3,6 +3,7 @@
 
 #include "LanguageTable.h"
 #include "MainWindowInstance.h"
+#include "QuietServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,24 +31,7 @@ class InstanceTest : public QObject {
     QList<QProcess*> m_processes;
     QString m_channel;
 
-    TMainForm::Services services() {
-        TMainForm::Services s;
-        s.messageBox = [](const QString&, const QString&, QMessageBox::Icon) {};
-        s.volumes = [] {
-            return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed}};
-        };
-        s.notify = [](const QString&, const QString&) {};
-        s.trayAvailable = false;
-        s.adjustScan = [this](ScanOptions& o) {
-            o.findExtensionIcon = [this](const std::string&) {
-                while (m_allow.load() == 0) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                return std::int32_t{-1};
-            };
-        };
-        return s;
-    }
+    TMainForm::Services services() { return QuietServices(m_allow, false); }
 
     QProcess* launch(const QStringList& arguments, const QString& workingFolder,
                      const QString& configHome = {}, const QString& language = {}) {

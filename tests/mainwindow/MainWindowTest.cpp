@@ -3,11 +3,13 @@
 
 #include "EnvironmentLocale.h"
 #include "LanguageTable.h"
+#include "ListShowsARow.h"
 #include "ResultRowDelegate.h"
 #include "SortList.h"
 #include "TextFormat.h"
 #include "UnitExport.h"
 #include "UnitMain.h"
+#include "WindowSearch.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -122,29 +124,6 @@ class MainWindowTest : public QObject {
         return root;
     }
 
-    bool searchTo(TMainForm& w, const QString& root, const QString& minSize) {
-        QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText(minSize);
-        w.ButtonStartStop->click();
-        return finished.count() > 0 || finished.wait(20000);
-    }
-
-    // Whether the list shows any row: anything painted in the icon column that is not the
-    // list's background (every row has its picture there, odd rows their stripe).
-    static bool showsARow(ResultListView* list) {
-        const QImage image = list->viewport()->grab().toImage();
-        const QColor base = list->palette().color(QPalette::Base);
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < std::min(40, image.width()); ++x) {
-                if (image.pixelColor(x, y) != base) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
     static bool lastRowInView(const TMainForm& w) {
         const QModelIndex last = w.Model->index(w.Model->rowCount() - 1);
         return last.isValid() &&
@@ -204,7 +183,7 @@ private slots:
     void searchListsTheFilesAndCounts() {
         const QString root = fixture();
         TMainForm w({}, services());
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         QCOMPARE(w.Model->rowCount(), 4);
         QCOMPARE(w.FoundCount, 4);
         QCOMPARE(w.FoundTotalSize, 13 * MiB);
@@ -225,7 +204,7 @@ private slots:
     void invalidSizeChangesNothing() {
         const QString root = fixture();
         TMainForm w({}, services());
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         for (const QString bad : {"abc", "", "1,5"}) {
             m_rec.messages.clear();
             w.ComboBoxMinSize->setEditText(bad);
@@ -239,7 +218,7 @@ private slots:
 
     void rootThatCannotBeOpenedIsReported() {
         TMainForm w({}, services());
-        QVERIFY(searchTo(w, m_dir.path() + "/missing", "0"));
+        QVERIFY(SearchTo(w, m_dir.path() + "/missing", "0"));
         QCOMPARE(m_rec.messages.size(), 1);
         QVERIFY(m_rec.messages[0].startsWith(Row(RowError) + ": " + Row(RowCannotOpenFolder) +
                                              m_dir.path() + "/missing"));
@@ -313,7 +292,7 @@ private slots:
     void detailsShowAttributesAndAGoneFile() {
         const QString root = fixture();
         TMainForm w({}, services());
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         int hiddenRow = -1;
         int otherRow = -1;
         for (int r = 0; r < w.Model->rowCount(); ++r) {
@@ -358,7 +337,7 @@ private slots:
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         int unclassifiedRow = -1;
         for (int r = 0; r < w.Model->rowCount(); ++r) {
             if (w.Model->fileAt(r)->TypeClass == Unclassified) {
@@ -394,7 +373,7 @@ private slots:
         Sized(root + "/odd.a&b=c", MiB);
         TMainForm w({}, services());
         w.SearchEngineUrl = "https://search.example";
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         for (int r = 0; r < w.Model->rowCount(); ++r) {
             w.RowAction(RowZone::WebSearch, r);
         }
@@ -468,7 +447,7 @@ private slots:
     void sortingByEveryKeyKeepsTheSelectionPosition() {
         const QString root = fixture();
         TMainForm w({}, services());
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         QVERIFY(!w.MenuFileSize->isChecked());
         w.ListBox->setCurrentIndex(w.Model->index(1));
         QAction* keys[] = {w.MenuFileSize, w.MenuCreationDate, w.MenuLastAccessDate,
@@ -510,7 +489,7 @@ private slots:
         w.MenuDescending->trigger(); // re-sorts by the checked key
         QCOMPARE(w.Model->fileAt(0)->FileSize, 5 * MiB);
         // A new search unchecks the keys and keeps the direction.
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         QVERIFY(!w.MenuFileSize->isChecked());
         QVERIFY(w.MenuDescending->isChecked());
     }
@@ -518,7 +497,7 @@ private slots:
     void everyLanguageReachesEveryControl() {
         const QString root = fixture();
         TMainForm w({}, services());
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         w.ListBox->setCurrentIndex(w.Model->index(0));
         w.ComboBoxCompareModified->setCurrentIndex(4);
         for (int lang :
@@ -629,7 +608,7 @@ private slots:
         s.notify = [&](const QString& title, const QString& text) { notified << title << text; };
         TMainForm w({}, s);
         const QString root = fixture();
-        QVERIFY(searchTo(w, root, "1")); // never shown: out of sight
+        QVERIFY(SearchTo(w, root, "1")); // never shown: out of sight
         QCOMPARE(
             notified,
             (QStringList{Row(RowSearchCompleted),
@@ -637,7 +616,7 @@ private slots:
         notified.clear();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         QVERIFY(notified.isEmpty()); // in the foreground: nothing
     }
 
@@ -734,7 +713,7 @@ private slots:
             // Each delivery is looked at on the next turn of the event loop, as the user sees it.
             const auto look = [&] {
                 ++samples;
-                blank += showsARow(w.ListBox) ? 0 : 1;
+                blank += ShowsARow(w.ListBox) ? 0 : 1;
                 const QModelIndex last = w.Model->index(w.Model->rowCount() - 1);
                 const bool newestShown = w.ListBox->currentIndex() == last &&
                                          w.ListBox->selectionModel()->isSelected(last) &&
@@ -769,7 +748,7 @@ private slots:
             QVERIFY(samples >= 19);
             QCOMPARE(blank, 0);
             QCOMPARE(behind, 0);
-            QVERIFY(showsARow(w.ListBox));
+            QVERIFY(ShowsARow(w.ListBox));
             if (autoscroll) {
                 QVERIFY(lastRowInView(w));
                 QCOMPARE(w.ListBox->currentIndex().row(), Files - 1);
@@ -922,7 +901,7 @@ private slots:
         QVERIFY(!pages->tabIcon(0).isNull());
         QVERIFY(!pages->tabIcon(1).isNull());
         const QRect details = w.GroupBoxDetails->geometry();
-        QVERIFY(searchTo(w, fixture(), "1"));
+        QVERIFY(SearchTo(w, fixture(), "1"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCOMPARE(w.GroupBoxDetails->geometry(), details);
         // Where a language drops the pictures the pages keep their height.
@@ -960,7 +939,7 @@ private slots:
         TMainForm w({}, services());
         std::setlocale(LC_ALL, "");
         w.UserLocale = EnvironmentLocale(); // the same regional settings as the command line
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         w.MenuAscending->trigger();
         w.MenuFileSize->trigger();
         const struct {

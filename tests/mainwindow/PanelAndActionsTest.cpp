@@ -7,6 +7,7 @@
 #include "ShellActions.h"
 #include "TextFormat.h"
 #include "UnitMain.h"
+#include "WindowSearch.h"
 #include "WrapCheckBox.h"
 
 #include <QApplication>
@@ -182,14 +183,6 @@ class PanelAndActionsTest : public QObject {
         return s;
     }
 
-    bool searchTo(TMainForm& w, const QString& root, const QString& minSize) {
-        QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText(minSize);
-        w.ButtonStartStop->click();
-        return finished.count() > 0 || finished.wait(20000);
-    }
-
     int rowOf(TMainForm& w, const std::string& name) {
         for (int r = 0; r < w.Model->rowCount(); ++r) {
             if (w.Model->fileAt(r)->FileName == name) {
@@ -308,7 +301,7 @@ private slots:
         w.resize(w.minimumSize()); // the least room the window ever gets
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         const char* const ownLocale[] = {"en_US", "ru_RU", "de_DE", "uk_UA", "be_BY", "pl_PL"};
         const QString shots = qEnvironmentVariable("BRONTELIX_SCREENSHOTS");
         for (int lang :
@@ -357,7 +350,7 @@ private slots:
         TMainForm w({}, services());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         w.ListBox->setCurrentIndex(w.Model->index(rowOf(w, ".hidden.iso")));
         const QColor disabled =
             w.LabelArchival->palette().color(QPalette::Disabled, QPalette::WindowText);
@@ -394,7 +387,7 @@ private slots:
         Sized(root + "/data.xyz", 2 * MiB);
         TMainForm w({}, services());
         w.SearchEngineUrl = "https://search.example";
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         const int file = rowOf(w, "data.xyz");
         const QString path = root + "/data.xyz";
         const QString search = "https://search.example/search?q=filetype: .xyz";
@@ -443,7 +436,7 @@ private slots:
     void ownPropertiesBoxForPlainAndGoneFiles() {
         const QString root = fixture("properties");
         TMainForm w({}, services());
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         m_fileManagerProperties = false;
         const struct {
             const char* name;
@@ -478,7 +471,7 @@ private slots:
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(searchTo(w, root, "1"));
+        QVERIFY(SearchTo(w, root, "1"));
         QCOMPARE(w.Model->rowCount(), 3);
         const int odd = rowOf(w, "caf\xe9.bin");
         QVERIFY(odd >= 0);
@@ -561,7 +554,7 @@ private slots:
         TMainForm w({}, services());
         QVERIFY(!w.StatusUnreadable->isVisibleTo(&w));
         QVERIFY(PermissionOverride(false)); // the walk's workers start without it
-        const bool searched = searchTo(w, root, "1");
+        const bool searched = SearchTo(w, root, "1");
         QVERIFY(PermissionOverride(true));
         QVERIFY(searched);
         QCOMPARE(w.Model->rowCount(), 1);
@@ -585,7 +578,7 @@ private slots:
                  Row(RowAndMore, LangBelarusian).arg(3));
 
         // A search that reads everything clears it.
-        QVERIFY(searchTo(w, root + "/locked00", "1"));
+        QVERIFY(SearchTo(w, root + "/locked00", "1"));
         QVERIFY(!w.StatusUnreadable->isVisibleTo(&w));
         for (const QString& folder : locked) {
             chmod(QFile::encodeName(folder).constData(), 0755);

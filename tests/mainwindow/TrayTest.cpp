@@ -4,6 +4,7 @@
 
 #include "LanguageTable.h"
 #include "MainWindowInstance.h"
+#include "QuietServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,24 +36,7 @@ class TrayTest : public QObject {
 
     // `tray`: whether the desktop has a tray. The icon never reaches a desktop here: the test
     // plays the user's clicks on it.
-    TMainForm::Services services(bool tray) {
-        TMainForm::Services s;
-        s.messageBox = [](const QString&, const QString&, QMessageBox::Icon) {};
-        s.volumes = [] {
-            return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed}};
-        };
-        s.notify = [](const QString&, const QString&) {};
-        s.trayAvailable = tray;
-        s.adjustScan = [this](ScanOptions& o) {
-            o.findExtensionIcon = [this](const std::string&) {
-                while (m_allow.load() == 0) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                return std::int32_t{-1};
-            };
-        };
-        return s;
-    }
+    TMainForm::Services services(bool tray) { return QuietServices(m_allow, tray); }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }

@@ -927,6 +927,116 @@ constexpr const char* kTable[] = {
     "Інтеграція в меню тек файлового менеджера",
     "Інтэграцыя ў меню тэчак файлавага менеджара",
     "Integracja z menu folderów menedżera plików",
+    // 127 RowFileManagerQuestion
+    "This adds an entry to the folder menus of Dolphin, Nautilus, Nemo, Caja and Thunar, for your "
+    "user only. Continue?",
+    "Будет добавлен пункт в меню папок Dolphin, Nautilus, Nemo, Caja и Thunar, только для вашего "
+    "пользователя. Продолжить?",
+    "Dies fügt den Ordnermenüs von Dolphin, Nautilus, Nemo, Caja und Thunar einen Eintrag hinzu, "
+    "nur für Ihren Benutzer. Fortfahren?",
+    "Буде додано пункт до меню тек Dolphin, Nautilus, Nemo, Caja і Thunar, лише для вашого "
+    "користувача. Продовжити?",
+    "Будзе дададзены пункт у меню тэчак Dolphin, Nautilus, Nemo, Caja і Thunar, толькі для вашага "
+    "карыстальніка. Працягнуць?",
+    "Do menu folderów w Dolphin, Nautilus, Nemo, Caja i Thunar zostanie dodana pozycja, tylko dla "
+    "Twojego użytkownika. Kontynuować?",
+    // 128 RowFileManagerWriteFailed
+    "Could not write the folder-menu entry: ",
+    "Не удалось записать пункт меню папок: ",
+    "Der Ordnermenü-Eintrag konnte nicht geschrieben werden: ",
+    "Не вдалося записати пункт меню тек: ",
+    "Не ўдалося запісаць пункт меню тэчак: ",
+    "Nie udało się zapisać pozycji menu folderów: ",
+    // 129 RowFileManagerNotRemoved
+    "The folder-menu entries could not be removed, or they were not there",
+    "Не удалось удалить пункты меню папок, или их не было",
+    "Die Ordnermenü-Einträge konnten nicht entfernt werden oder waren nicht vorhanden",
+    "Не вдалося видалити пункти меню тек, або їх не було",
+    "Не ўдалося выдаліць пункты меню тэчак, або іх не было",
+    "Nie udało się usunąć pozycji menu folderów lub ich nie było",
+    // 130 RowMenuMoveToTrash
+    "Move to trash",
+    "Переместить в корзину",
+    "In den Papierkorb verschieben",
+    "Перемістити до кошика",
+    "Перамясціць у кошык",
+    "Przenieś do kosza",
+    // 131 RowTrashConfirm
+    "Move these files to the trash?",
+    "Переместить эти файлы в корзину?",
+    "Diese Dateien in den Papierkorb verschieben?",
+    "Перемістити ці файли до кошика?",
+    "Перамясціць гэтыя файлы ў кошык?",
+    "Przenieść te pliki do kosza?",
+    // 132 RowTrashRiskWarning
+    "Warning: removing these files may break the system or a program. Move them to the trash "
+    "anyway?",
+    "Внимание: удаление этих файлов может нарушить работу системы или программы. Всё равно "
+    "переместить их в корзину?",
+    "Achtung: Das Entfernen dieser Dateien kann das System oder ein Programm beschädigen. Trotzdem "
+    "in den Papierkorb verschieben?",
+    "Увага: видалення цих файлів може порушити роботу системи або програми. Усе одно перемістити "
+    "їх до кошика?",
+    "Увага: выдаленне гэтых файлаў можа парушыць працу сістэмы або праграмы. Усё роўна перамясціць "
+    "іх у кошык?",
+    "Uwaga: usunięcie tych plików może uszkodzić system lub program. Mimo to przenieść je do "
+    "kosza?",
+    // 133 RowTrashFileChanged
+    "This file was changed or replaced after the search and was not moved: ",
+    "Файл изменён или заменён после поиска и не перемещён: ",
+    "Diese Datei wurde nach der Suche geändert oder ersetzt und nicht verschoben: ",
+    "Файл змінено або замінено після пошуку, його не переміщено: ",
+    "Файл зменены або заменены пасля пошуку і не перамешчаны: ",
+    "Plik został zmieniony lub zastąpiony po wyszukaniu i nie został przeniesiony: ",
+    // 134 RowTrashFailed
+    "Could not move to the trash: ",
+    "Не удалось переместить в корзину: ",
+    "Konnte nicht in den Papierkorb verschoben werden: ",
+    "Не вдалося перемістити до кошика: ",
+    "Не ўдалося перамясціць у кошык: ",
+    "Nie udało się przenieść do kosza: ",
+    // 135 RowOneFileSystem
+    "Stay on one file system",
+    "Не выходить за пределы файловой системы",
+    "Im selben Dateisystem bleiben",
+    "Не виходити за межі файлової системи",
+    "Не выходзіць за межы файлавай сістэмы",
+    "Pozostań w jednym systemie plików",
+    // 136 RowSettingsPageSearch
+    "Search",
+    "Поиск",
+    "Suche",
+    "Пошук",
+    "Пошук",
+    "Wyszukiwanie",
+    // 137 RowExcludedFolders
+    "Folders to leave out (names or paths; * and ? are wildcards):",
+    "Исключаемые папки (имена или пути; * и ? — подстановочные знаки):",
+    "Ausgeschlossene Ordner (Namen oder Pfade; * und ? sind Platzhalter):",
+    "Виключені теки (імена або шляхи; * і ? — символи підстановки):",
+    "Выключаныя тэчкі (імёны або шляхі; * і ? — сімвалы падстаноўкі):",
+    "Wykluczone foldery (nazwy lub ścieżki; * i ? to symbole wieloznaczne):",
+    // 138 RowAdd
+    "Add",
+    "Добавить",
+    "Hinzufügen",
+    "Додати",
+    "Дадаць",
+    "Dodaj",
+    // 139 RowRemove
+    "Remove",
+    "Удалить",
+    "Entfernen",
+    "Видалити",
+    "Выдаліць",
+    "Usuń",
+    // 140 RowCsvFileFilter
+    "CSV file (*.csv)|*.csv",
+    "Файл CSV (*.csv)|*.csv",
+    "CSV-Datei (*.csv)|*.csv",
+    "Файл CSV (*.csv)|*.csv",
+    "Файл CSV (*.csv)|*.csv",
+    "Plik CSV (*.csv)|*.csv",
 };
 
 static_assert(std::size(kTable) == std::size_t{LanguageRowCount} * LanguageCount,

@@ -140,7 +140,21 @@ enum LangRow : int {
     RowAndMore = 124,                // "and %1 more", %1 the count left out of a list
     RowTrayShow = 125,               // the tray icon's menu: bring the window back
     RowFileManagerIntegration = 126, // the Settings dialog's line for the folder-menu entries
-    LanguageRowCount = 127,
+    RowFileManagerQuestion = 127,    // the question before the folder-menu entries are written
+    RowFileManagerWriteFailed = 128, // followed by the file's path and the reason
+    RowFileManagerNotRemoved = 129,
+    RowMenuMoveToTrash = 130,  // the context menu item, also the caption of its questions
+    RowTrashConfirm = 131,     // followed by the files' names and their total size
+    RowTrashRiskWarning = 132, // followed by the names of the files with a high deletion risk
+    RowTrashFileChanged = 133, // followed by the file's path
+    RowTrashFailed = 134,      // followed by the file's path and the reason
+    RowOneFileSystem = 135, // the window's check box: do not cross into other mounted file systems
+    RowSettingsPageSearch = 136, // the Settings dialog's second page
+    RowExcludedFolders = 137,    // the caption of the list of folders to leave out
+    RowAdd = 138,
+    RowRemove = 139,
+    RowCsvFileFilter = 140, // the part after "|" is the file dialog's pattern
+    LanguageRowCount = 141,
 };
 
 // Row `row` in language `lang`; lang outside 0..5 reads as English.

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -27,6 +28,10 @@ struct ScanOptions {
     std::string root; // empty means "/"
     std::int64_t minSizeBytes = 100 * 1048576LL;
     bool searchInSubfolders = true;
+    // Folders on another file system than the root's are not entered, as `find -xdev` walks.
+    bool oneFileSystem = false;
+    // What to leave out: glob patterns as `fd --exclude` takes them (see ExcludeRules).
+    std::vector<std::string> excludes;
     DateFilterSettings dateFilters;
     bool analyze = false; // compute RiskScore, else 255
     // Registered icon of a lower-case extension, or -1; empty when registered icons are not
@@ -63,6 +68,43 @@ struct ScanProgress {
                                                        const std::string& realRoot,
                                                        const std::vector<std::string>& mountPoints);
 
+// Folders and files left out of a walk, by glob patterns read as `fd --exclude` reads them
+// (gitignore style): a pattern without "/" matches an entry's name at any depth; one with a
+// "/" (other than at its end) matches the path below the search root, a leading "/" only
+// anchoring it there. A trailing "/" matches folders only. `*` and `?` never match "/", `**`
+// as a whole segment matches any number of folders ("a/**" is everything inside a), `[...]`
+// is a class (`[!...]` or `[^...]` its complement), `{a,b}` alternatives, and `\` takes the
+// next character literally. Case counts. An unclosed `[` or `{` is a literal character.
+class ExcludeRules {
+public:
+    ExcludeRules() = default;
+    explicit ExcludeRules(const std::vector<std::string>& patterns);
+
+    [[nodiscard]] bool empty() const { return m_rules.empty(); }
+    // Whether the entry `name` of the folder `folderBelowRoot` (its path below the root, ""
+    // for the root itself) is left out. Allocates nothing.
+    [[nodiscard]] bool excludes(std::string_view folderBelowRoot, std::string_view name,
+                                bool isFolder) const;
+
+private:
+    struct Rule {
+        std::vector<std::string> segments; // "**" stands for any number of folders
+        bool pathRule = false;             // else matched against the name alone
+        bool foldersOnly = false;
+    };
+    std::vector<Rule> m_rules;
+};
+
+// The window's list of folders to leave out as patterns for a walk from `root`: an entry that
+// starts with "/" names a folder by its full path and becomes a pattern anchored at the root
+// when it lies below it (else it is dropped: nothing of it can be met); other entries are
+// patterns as they stand. Empty entries are dropped.
+[[nodiscard]] std::vector<std::string> ExcludesForRoot(const std::vector<std::string>& entries,
+                                                       const std::string& root);
+
+// `text` with the glob characters escaped, so that it matches only itself.
+[[nodiscard]] std::string GlobEscaped(std::string_view text);
+
 struct FolderNode; // the walk's own bookkeeping, defined where it is used
 struct ParentFolder;
 
@@ -93,6 +135,7 @@ public:
 
     // Folders that exist but could not be read (no permission, read errors), and folders
     // some of whose entries could not be examined (a folder readable but not searchable).
+    // Folders left out (excluded, or on another file system) are never opened, so never here.
     [[nodiscard]] std::vector<std::string> unreadableFolders() const;
     [[nodiscard]] std::int64_t unreadableCount() const;
     // Entries whose status could not be read; none of them is listed.
@@ -114,6 +157,12 @@ private:
     void readFolder(const PendingFolder& folder, std::vector<PendingFolder>& subfolders,
                     std::vector<FileInfo>& found);
     [[nodiscard]] int openFolder(const PendingFolder& folder) const;
+    // The walk's path of a folder below the root ("" for the root).
+    [[nodiscard]] std::string_view belowRoot(std::string_view path) const;
+    // Whether the subfolder `name` is entered: not left out, and on the root's file system
+    // when that is asked for (its status is read into `st` unless `statusRead`).
+    [[nodiscard]] bool entersFolder(const DirectoryReader& reader, std::string_view below,
+                                    std::string_view name, EntryStatus& st, bool statusRead) const;
     [[nodiscard]] bool isOwnAncestor(const EntryStatus& self, const FolderNode* parent) const;
     void flushFound(std::vector<FileInfo>& found);
     FileInfo makeRecord(const std::string& folder, int folderFd, std::string_view name,
@@ -126,7 +175,9 @@ private:
     ScanOptions m_options;
     std::string m_root;
     std::string m_realRoot; // the root as the system resolves it; empty if it cannot
-    int m_rootFd = -1;      // held for the whole walk: folders without a held parent open below it
+    std::uint64_t m_rootDevice = 0;
+    ExcludeRules m_excludes;
+    int m_rootFd = -1; // held for the whole walk: folders without a held parent open below it
     int m_rootError = 0;
     std::atomic<int> m_heldFolderFds{0};
     std::unordered_set<std::string> m_skippedMounts; // pseudo file systems below the root

@@ -454,3 +454,261 @@ TEST_F(ScanTree, pseudoFileSystemsBelowTheRootAreNotEntered) {
     o.root = (root / "sub" / "deeper").string();
     EXPECT_EQ(run(o).size(), 1u);
 }
+
+// What fd's --exclude leaves out, rule by rule: a name at any depth, a path tied to the root,
+// wildcards that stop at "/", "**" across folders, classes, alternatives, folders-only rules.
+TEST(ExcludeRules, matchNamesAndPathsAsFdDoes) {
+    struct Case {
+        const char* pattern;
+        const char* folder; // below the root
+        const char* name;
+        bool isFolder;
+        bool excluded;
+    };
+    const Case cases[] = {
+        {"cache", "", "cache", true, true},
+        {"cache", "a/b", "cache", true, true},
+        {"cache", "a/b", "cache", false, true}, // files too, as fd
+        {"cache", "cache", "x", true, false},   // the folder's entries are never met: not needed
+        {"cache", "a", "Cache", true, false},   // case counts
+        {"cache/", "a", "cache", true, true},
+        {"cache/", "a", "cache", false, false}, // a trailing "/": folders only
+        {"a/b", "a", "b", true, true},
+        {"a/b", "x/a", "b", true, false}, // a "/" ties the pattern to the root
+        {"/b", "", "b", true, true},
+        {"/b", "a", "b", true, false},
+        {"*.iso", "a", "x.iso", false, true},
+        {"*.iso", "a", "x.iso.part", false, false},
+        {"a/*", "a", "anything", true, true},
+        {"a/*", "a/b", "c", true, false}, // "*" does not cross "/"
+        {"*/b", "a", "b", true, true},
+        {"*/b", "x/a", "b", true, false},
+        {"a/**", "a/b", "c", false, true},
+        {"a/**", "", "a", true, false}, // what is inside a, not a itself
+        {"**/b", "x/y", "b", true, true},
+        {"**/b", "", "b", true, true},
+        {"a/**/c", "a", "c", true, true},
+        {"a/**/c", "a/x/y", "c", true, true},
+        {"a/**/c", "b/x", "c", true, false},
+        {"**", "q", "anything", false, true},
+        {"a**", "x", "abc", true, true}, // "**" inside a name is "*"
+        {"b?", "", "bb", true, true},
+        {"b?", "", "b", true, false},
+        {"?", "", "é", true, true}, // one character, not one byte
+        {"[ab]", "", "b", true, true},
+        {"[!a]", "", "a", true, false},
+        {"[^a]", "", "c", true, true},
+        {"[a-c]x", "", "bx", true, true},
+        {"[a-c]x", "", "dx", true, false},
+        {"[]]", "", "]", true, true},
+        {"[ab", "", "[ab", true, true}, // an unclosed class is literal
+        {"{node_modules,.git}", "p", ".git", true, true},
+        {"{node_modules,.git}", "p", "node_modules", true, true},
+        {"{node_modules,.git}", "p", "git", true, false},
+        {"x{a,b{c,d}}", "", "xbd", true, true},
+        {"c\\*", "", "c*", true, true},
+        {"c\\*", "", "cx", true, false},
+        {"Видео", "a", "Видео", true, true},
+        {"", "", "a", true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExcludeRules({c.pattern}).excludes(c.folder, c.name, c.isFolder), c.excluded)
+            << c.pattern << " on " << c.folder << "/" << c.name;
+    }
+    EXPECT_TRUE(ExcludeRules(std::vector<std::string>{}).empty());
+    EXPECT_TRUE(ExcludeRules({"nothing", "cache"}).excludes("a", "cache", true));
+}
+
+// The window's list: a full path becomes a pattern tied to the root when it lies below it;
+// a picked path is stored escaped and still found below a root with glob characters.
+TEST(ExcludeRules, fullPathsOfTheWindowsListBecomeRootPatterns) {
+    EXPECT_EQ(ExcludesForRoot(
+                  {"/home/u/cache", "/elsewhere/x", "node_modules", "", "/home/u", "/home/u/tmp/"},
+                  "/home/u/"),
+              (std::vector<std::string>{"/cache", "node_modules", "/tmp/"}));
+    EXPECT_EQ(ExcludesForRoot({"/srv/data"}, "/"), (std::vector<std::string>{"/srv/data"}));
+    EXPECT_EQ(GlobEscaped("/m/[x]*{y}?\\"), "/m/\\[x\\]\\*\\{y\\}\\?\\\\");
+    EXPECT_EQ(ExcludesForRoot({GlobEscaped("/m/[x]/sub")}, "/m/[x]"),
+              (std::vector<std::string>{"/sub"}));
+    EXPECT_TRUE(ExcludeRules(ExcludesForRoot({GlobEscaped("/m/[x]/s*b")}, "/m/[x]"))
+                    .excludes("", "s*b", true));
+}
+
+namespace {
+// Runs find with `args` and returns the paths it prints with -print0, sorted.
+std::vector<std::string> FindPaths(const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) {
+        return {"pipe failed"};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> argv{const_cast<char*>("find")};
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(const_cast<char*>("-print0"));
+        argv.push_back(nullptr);
+        execvp("find", argv.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::vector<std::string> paths;
+    for (std::size_t at = 0, end = 0; (end = text.find('\0', at)) != std::string::npos;
+         at = end + 1) {
+        paths.push_back(text.substr(at, end - at));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<std::string> FullPaths(const std::vector<FileInfo>& files) {
+    std::vector<std::string> paths;
+    for (const FileInfo& f : files) {
+        paths.push_back(f.FullPath);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::string Joined(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& p : paths) {
+        text += p + "\n";
+    }
+    return text;
+}
+} // namespace
+
+// Every file find lists when it prunes what the patterns name, and no other.
+TEST_F(ScanTree, excludedFoldersAndFilesAreLeftOutAsFindPrunesThem) {
+    fs::create_directories(root / "sub" / "cache" / "inner");
+    sized(root / "sub" / "cache" / "inner" / "big.bin", 2 * MiB);
+    sized(root / "cache", MiB); // a file of that name
+    const std::string r = root.string();
+    struct Case {
+        std::vector<std::string> patterns;
+        std::vector<std::string> findPrune; // the expression before -prune
+    };
+    const std::vector<Case> cases = {
+        {{"cache"}, {"-name", "cache"}},
+        {{"cache/"}, {"-type", "d", "-name", "cache"}},
+        {{"sub/deeper"}, {"-path", r + "/sub/deeper"}},
+        {{"*.mkv", ".hid*"}, {"(", "-name", "*.mkv", "-o", "-name", ".hid*", ")"}},
+        {{"s?b"}, {"-name", "s?b"}},
+        {{"[ef]*"}, {"-name", "[ef]*"}},
+    };
+    for (const Case& c : cases) {
+        ScanOptions o = options(0);
+        o.excludes = c.patterns;
+        std::vector<std::string> args{r, "-mindepth", "1"};
+        args.insert(args.end(), c.findPrune.begin(), c.findPrune.end());
+        for (const char* a : {"-prune", "-o", "-type", "f"}) {
+            args.emplace_back(a);
+        }
+        const auto expected = FindPaths(args);
+        EXPECT_EQ(Joined(FullPaths(run(o))), Joined(expected)) << c.patterns.front();
+        EXPECT_LT(expected.size(), FindPaths({r, "-type", "f"}).size()) << c.patterns.front();
+    }
+}
+
+// A folder left out is never opened, so one that could not be read is not counted either.
+TEST_F(ScanTree, excludedFoldersAreNotCountedUnreadable) {
+    fs::create_directories(root / "locked" / "inner");
+    chmod((root / "locked").c_str(), 0);
+    fs::permissions(root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const std::string result = InChild([&] {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            return std::string("cannot drop privileges");
+        }
+        std::string counts;
+        for (const std::vector<std::string>& excludes :
+             {std::vector<std::string>{}, {"locked"}, {"/locked/"}}) {
+            ScanOptions o = options(MiB);
+            o.excludes = excludes;
+            FolderScan scan(o);
+            if (!scan.start()) {
+                return std::string("root not opened");
+            }
+            const std::size_t files = RunScan(scan).size(); // before the count is read
+            counts += std::to_string(files) + " files " + std::to_string(scan.unreadableCount()) +
+                      " unreadable; ";
+        }
+        return counts;
+    });
+    chmod((root / "locked").c_str(), 0755);
+    EXPECT_EQ(result, "7 files 1 unreadable; 7 files 0 unreadable; 7 files 0 unreadable; ");
+}
+
+// A tmpfs mounted inside the tree: with oneFileSystem the walk lists what `find -xdev` lists
+// (the mount point itself is not entered), without it what plain find lists. The mount is
+// made in a child's own user and mount namespaces, so it needs no privilege and never leaks.
+TEST_F(ScanTree, oneFileSystemStaysWhereFindXdevStays) {
+    fs::create_directories(root / "sub" / "mnt");
+    sized(root / "sub" / "mnt" / "under.bin", MiB); // hidden by the mount
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    const std::string result = InChild([&] {
+        const auto write = [](const char* file, const std::string& text) {
+            const int fd = open(file, O_WRONLY);
+            const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) ==
+                                           static_cast<ssize_t>(text.size());
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return ok;
+        };
+        const bool ownUser = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+                             write("/proc/self/setgroups", "deny") &&
+                             write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+                             write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+        if ((!ownUser && unshare(CLONE_NEWNS) != 0) ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", (root / "sub" / "mnt").c_str(), "tmpfs", 0, "size=4m") != 0) {
+            return std::string("skip");
+        }
+        fs::create_directories(root / "sub" / "mnt" / "deep");
+        sized(root / "sub" / "mnt" / "deep" / "onmount.img", 64 * MiB); // sparse
+        sized(root / "sub" / "mnt" / "top.bin", 0);
+        const std::string r = root.string();
+        std::string report;
+        for (const bool oneFileSystem : {true, false}) {
+            ScanOptions o = options(0);
+            o.oneFileSystem = oneFileSystem;
+            FolderScan scan(o);
+            if (!scan.start()) {
+                return std::string("root not opened");
+            }
+            const auto listed = FullPaths(RunScan(scan));
+            const auto expected =
+                FindPaths(oneFileSystem ? std::vector<std::string>{r, "-xdev", "-type", "f"}
+                                        : std::vector<std::string>{r, "-type", "f"});
+            const bool onMount =
+                std::count(listed.begin(), listed.end(), r + "/sub/mnt/deep/onmount.img") == 1;
+            report += std::string(oneFileSystem ? "-xdev: " : "all: ") +
+                      (listed == expected
+                           ? "as find"
+                           : "differs:\n" + Joined(listed) + "find:\n" + Joined(expected)) +
+                      (onMount ? ", mount listed" : ", mount not listed") + ", unreadable " +
+                      std::to_string(scan.unreadableCount()) + "; ";
+        }
+        return report;
+    });
+    if (result == "skip") {
+        GTEST_SKIP() << "no right to mount a tmpfs in a namespace of our own here";
+    }
+    EXPECT_EQ(result, "-xdev: as find, mount not listed, unreadable 0; "
+                      "all: as find, mount listed, unreadable 0; ");
+}

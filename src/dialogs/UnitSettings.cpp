@@ -1,10 +1,12 @@
 #include "UnitSettings.h"
 
 #include "DialogBanner.h"
+#include "FileManagerEntries.h"
 #include "LanguageTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -49,6 +51,14 @@ TSettingsForm::TSettingsForm(TSettings& settings, Registry* store, MessageBox me
     grid->addWidget(LabelIntegrationInFileManager, line, 0);
     grid->addWidget(ButtonActivateIntegration, line, 1);
     grid->addWidget(ButtonDeactivateIntegration, line++, 2);
+    AskYesNo = [this](const QString& text, const QString& caption) {
+        return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
+    connect(ButtonActivateIntegration, &QPushButton::clicked, this,
+            &TSettingsForm::ButtonActivateIntegrationClick);
+    connect(ButtonDeactivateIntegration, &QPushButton::clicked, this,
+            &TSettingsForm::ButtonDeactivateIntegrationClick);
     LabelStyleHotSettings = new QLabel(Text(RowStyleHotSettings), TabSheetBasic);
     ComboBoxStyleHotSettings = new QComboBox(TabSheetBasic);
     for (int style = 0; style < 3; ++style) {
@@ -72,6 +82,43 @@ TSettingsForm::TSettingsForm(TSettings& settings, Registry* store, MessageBox me
     // A fixed size, as a single-border dialog: the layout gives it what the language needs.
     LabelLogo->setMinimumWidth(520);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TSettingsForm::ButtonActivateIntegrationClick() {
+    if (!AskYesNo || !AskYesNo(Text(RowFileManagerQuestion), Text(RowWarning))) {
+        return;
+    }
+    // The menu text is the current language's; a later change of language leaves it.
+    const std::optional<FileManagerProblem> problem = WriteFileManagerEntries(
+        FileManagerFolders::FromEnvironment(), QCoreApplication::applicationFilePath(),
+        Text(RowSearchWithBrontelix));
+    if (problem) {
+        Tell(Text(RowFileManagerWriteFailed) + problem->path + "\n" + problem->reason,
+             Text(RowError), QMessageBox::Critical);
+        return;
+    }
+    Tell(Text(RowFunctionActivated), Text(RowSuccess), QMessageBox::Information);
+}
+
+void TSettingsForm::ButtonDeactivateIntegrationClick() {
+    const FileManagerRemoval removal =
+        RemoveFileManagerEntries(FileManagerFolders::FromEnvironment());
+    if (removal.succeeded()) {
+        Tell(Text(RowFunctionDeactivated), Text(RowSuccess), QMessageBox::Information);
+        return;
+    }
+    QString text = Text(RowFileManagerNotRemoved);
+    for (const FileManagerProblem& problem : removal.problems) {
+        text += "\n" + problem.path + ": " + problem.reason;
+    }
+    Tell(text, Text(RowError), QMessageBox::Critical);
+}
+
+void TSettingsForm::Tell(const QString& text, const QString& caption,
+                         QMessageBox::Icon icon) const {
+    if (m_messageBox) {
+        m_messageBox(text, caption, icon);
+    }
 }
 
 QString TSettingsForm::Text(int row) const {

@@ -35,6 +35,9 @@ public:
     QLabel* LabelIntegrationInFileManager = nullptr;
     QPushButton* ButtonActivateIntegration = nullptr;
     QPushButton* ButtonDeactivateIntegration = nullptr;
+    // The Yes/No question before the folder-menu entries are written; true for Yes. A question
+    // box with No as the default unless replaced (tests answer it themselves).
+    std::function<bool(const QString& text, const QString& caption)> AskYesNo;
     QLabel* LabelStyleHotSettings = nullptr;
     QComboBox* ComboBoxStyleHotSettings = nullptr;
 
@@ -44,6 +47,10 @@ public:
 private:
     [[nodiscard]] QString Text(int row) const;
     void FormCloseQuery();
+    // Write or remove the entries of the file managers' folder menus, for this user.
+    void ButtonActivateIntegrationClick();
+    void ButtonDeactivateIntegrationClick();
+    void Tell(const QString& text, const QString& caption, QMessageBox::Icon icon) const;
 
     TSettings& m_settings;
     Registry* m_store;

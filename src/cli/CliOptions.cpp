@@ -80,6 +80,15 @@ void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folde
                    "with \".\" or the locale's separator")
         ->option_text("MIB");
     app.add_flag("-n,--no-subfolders", o.noSubfolders, "only FOLDER's own files");
+    app.add_flag("-x,--one-file-system", o.oneFileSystem,
+                 "do not enter folders on other file systems");
+    app.add_option("--exclude", o.excludes,
+                   "leave out folders and files matching GLOB, as fd\n"
+                   "does: a name at any depth, or a path below FOLDER\n"
+                   "when GLOB holds a \"/\"; * ? [...] {a,b} **; a\n"
+                   "trailing \"/\" for folders only; repeatable")
+        ->option_text("GLOB")
+        ->allow_extra_args(false);
     struct DateOption {
         const char* name;
         bool DateFilterSettings::*compare;

@@ -17,7 +17,9 @@ struct CliOptions {
     // is reported in the user's language.
     std::string minSizeText = "100";
     bool noSubfolders = false;
-    DateFilterSettings dateFilters; // periods are DatePeriod values
+    bool oneFileSystem = false;
+    std::vector<std::string> excludes; // glob patterns, as fd's --exclude
+    DateFilterSettings dateFilters;    // periods are DatePeriod values
     bool analyze = false;
     int jobs = 0; // 0: the scan's default
     PrintFormat print = PrintFormat::List;

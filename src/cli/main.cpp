@@ -155,6 +155,8 @@ int main(int argc, char** argv) {
     options.root = o.folder;
     options.minSizeBytes = *minSize;
     options.searchInSubfolders = !o.noSubfolders;
+    options.oneFileSystem = o.oneFileSystem;
+    options.excludes = o.excludes;
     options.dateFilters = o.dateFilters;
     options.analyze = o.analyze;
     options.jobs = o.jobs;

@@ -234,6 +234,19 @@ TEST_F(CliTree, listsExactlyWhatFindLists) {
     }
 }
 
+// Left out as find prunes: the options reach the walk.
+TEST_F(CliTree, excludedFoldersAreLeftOutAsFindPrunesThem) {
+    const Result mine =
+        Shell(kCli + " -q -x --exclude a --exclude '*.bin' -s 0.5 --print null " + Quote(root));
+    const Result find =
+        Shell("find -P " + Quote(root) +
+              " -xdev -mindepth 1 \\( -name a -o -name '*.bin' \\) -prune -o -type f -size "
+              "+524287c -print0");
+    EXPECT_EQ(mine.exitCode, 0) << mine.err;
+    EXPECT_EQ(SplitNul(mine.out), SplitNul(find.out));
+    EXPECT_LT(SplitNul(mine.out).size(), 7u);
+}
+
 TEST_F(CliTree, summaryCountsWhatWasListedAndTheUnreadableFolders) {
     const Result r = Shell(AsNobody(kCli + " -s 0.5 " + Quote(root)));
     EXPECT_EQ(r.exitCode, 0);
@@ -413,7 +426,14 @@ TEST(CliArguments, parsedIntoTypedValues) {
          "",
          [](const CliOptions& o) {
              return o.folder == "/tmp" && o.minSizeText == "100" && !o.sortKey && !o.format &&
-                    o.encoding == ExportEncoding::Utf8 && !o.lang && o.print == PrintFormat::List;
+                    o.encoding == ExportEncoding::Utf8 && !o.lang && o.print == PrintFormat::List &&
+                    !o.oneFileSystem && o.excludes.empty();
+         }},
+        {{"-xq", "--exclude", "cache", "--exclude=build/", "--exclude", "*.o", "d"},
+         "",
+         [](const CliOptions& o) {
+             return o.oneFileSystem && o.quiet && o.folder == "d" &&
+                    o.excludes == std::vector<std::string>{"cache", "build/", "*.o"};
          }},
         {{"--sort", "modified", "--ascending", "d"},
          "",
@@ -458,6 +478,8 @@ TEST(CliArguments, parsedIntoTypedValues) {
         {{"--encoding", "utf16", "d"}, "option --encoding takes utf8 or utf16le", nullptr},
         {{"--export", "", "d"}, "option --export needs a file", nullptr},
         {{"d", "--print"}, "option --print needs a value", nullptr},
+        {{"d", "--exclude"}, "option --exclude needs a value", nullptr},
+        {{"--one-file-system=1", "d"}, "option --one-file-system takes no value", nullptr},
         {{"--quiet=x", "d"}, "option --quiet takes no value", nullptr},
     };
     for (const Case& c : cases) {

@@ -742,8 +742,13 @@ FileInfo FolderScan::makeRecord(const std::string& folder, int folderFd, std::st
     }
     const std::int32_t icon =
         m_options.findExtensionIcon ? m_options.findExtensionIcon(ext) : NoIcon;
-    return FileInfo(std::move(fullPath), std::string(name), st.size, TypeClassOf(ext), icon, risk,
+    FileInfo record(std::move(fullPath), std::string(name), st.size, TypeClassOf(ext), icon, risk,
                     created, accessed, modified);
+    record.Device = st.device;
+    record.Inode = st.inode;
+    record.ModifiedSeconds = st.modification.seconds;
+    record.ModifiedNanoseconds = st.modification.nanoseconds;
+    return record;
 }
 
 std::string FolderScan::resolvedPath(const std::string& path) const {

@@ -51,9 +51,15 @@ public:
     std::uint8_t TypeClass;
     std::int32_t IconIndex;
     std::uint8_t RiskScore;
+    // Which file this is, as the scan saw it: an action on the file first checks that its path
+    // still names the same one. Placed to fill gaps rather than grow the record.
+    std::uint32_t ModifiedNanoseconds = 0;
     TDateTime CreationDate;
     TDateTime LastAccessDate;
     TDateTime LastWriteDate;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t ModifiedSeconds = 0; // since the Unix epoch
 };
 
 // The files of a search in the order shown. A deque, so that appending never moves the

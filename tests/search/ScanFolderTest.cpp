@@ -13,6 +13,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -179,6 +180,13 @@ TEST_F(ScanTree, recordsCarryTheirFields) {
         EXPECT_NE(f.RiskScore, NotAnalysed);
         EXPECT_GT(f.LastWriteDate, EncodeDate(2000, 1, 1));
         EXPECT_LE(f.CreationDate, f.LastWriteDate + 1.0 / 86400);
+        // Which file it was, exactly, for an action that must not hit another one later.
+        struct stat st {};
+        ASSERT_EQ(lstat(f.FullPath.c_str(), &st), 0) << f.FullPath;
+        EXPECT_EQ(f.Device, (std::uint64_t{major(st.st_dev)} << 32) | minor(st.st_dev));
+        EXPECT_EQ(f.Inode, st.st_ino);
+        EXPECT_EQ(f.ModifiedSeconds, st.st_mtim.tv_sec);
+        EXPECT_EQ(f.ModifiedNanoseconds, st.st_mtim.tv_nsec);
         if (f.FileName == "Ünïcødé Видео.MKV") {
             EXPECT_EQ(f.TypeClass, Video);
             EXPECT_EQ(f.IconIndex, 7);

@@ -1,0 +1,83 @@
+#include "FileIdentity.h"
+#include "DirectoryReader.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
+
+FileIdentity IdentityNow(const fs::path& p) {
+    EntryStatus st;
+    EXPECT_TRUE(PathStatus(p.string(), st));
+    return {st.device, st.inode, st.size, st.modification};
+}
+
+// Sets the modification time to the second and nanosecond.
+void ModifiedAt(const fs::path& p, std::int64_t seconds, long nanoseconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+} // namespace
+
+TEST(FileIdentity, thePathMustStillNameTheFileThatWasListed) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("brontelix-identity-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> meanwhile;
+        IdentityCheck expected;
+    } cases[] = {
+        {"untouched", [](const fs::path&) {}, IdentityCheck::Same},
+        {"read again", [](const fs::path& p) { std::ifstream(p).get(); }, IdentityCheck::Same},
+        {"replaced by a new file of the same name and size",
+         [](const fs::path& p) {
+             Write(p.string() + ".new", "0123456789");
+             fs::rename(p.string() + ".new", p);
+         },
+         IdentityCheck::Changed},
+        {"rewritten in place, same size, one nanosecond later",
+         [](const fs::path& p) { ModifiedAt(p, 1700000000, 1); }, IdentityCheck::Changed},
+        {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "x"; },
+         IdentityCheck::Changed},
+        {"replaced by a link to itself",
+         [](const fs::path& p) {
+             fs::rename(p, p.string() + ".real");
+             fs::create_symlink(p.string() + ".real", p);
+         },
+         IdentityCheck::Changed},
+        {"replaced by a folder",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         },
+         IdentityCheck::Changed},
+        {"removed", [](const fs::path& p) { fs::remove(p); }, IdentityCheck::Changed},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path p = dir / ("file" + std::to_string(++n));
+        Write(p, "0123456789");
+        ModifiedAt(p, 1700000000, 0);
+        const FileIdentity listed = IdentityNow(p);
+        c.meanwhile(p);
+        EXPECT_EQ(CheckSameFile(p.string(), listed), c.expected) << c.what;
+    }
+    // A path below something that is not a folder names no file any more.
+    const fs::path plain = dir / "plain";
+    Write(plain, "x");
+    EXPECT_EQ(CheckSameFile((plain / "inside").string(), IdentityNow(plain)),
+              IdentityCheck::Changed);
+    fs::remove_all(dir);
+}

@@ -3,6 +3,8 @@
 // 1..8; the settings store loads and saves it. GUI thread only.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class TSettings {
 public:
@@ -22,4 +24,7 @@ public:
     std::int32_t StyleHotSettings = 1; // 0 tabs, 1 buttons, 2 flat buttons
     std::int32_t Lang = 0;
     std::int32_t PaddingForSize = 80;
+    bool OneFileSystem = false; // the search stays on the folder's file system
+    // What the search leaves out: glob patterns, or folders by their full path.
+    std::vector<std::string> ExcludedFolders;
 };

@@ -28,6 +28,45 @@ std::int32_t ReadInRange(const Registry& store, std::string_view name, std::int3
     return v;
 }
 
+constexpr std::string_view kOneFileSystem = "OneFileSystem";
+constexpr std::string_view kExcludedFolders = "ExcludedFolders";
+
+std::string JoinedLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!line.empty() && line.find('\n') == std::string::npos) {
+            text += line + '\n';
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end != 0) {
+            lines.emplace_back(text.substr(0, end));
+        }
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+// The values that came after the first 25: a store without them is not damaged.
+void ReadLaterValues(const Registry& store, TSettings& s) {
+    try {
+        s.OneFileSystem = store.ReadBool(kOneFileSystem);
+    } catch (const RegistryError&) {
+        s.OneFileSystem = false;
+    }
+    try {
+        s.ExcludedFolders = SplitLines(store.ReadString(kExcludedFolders));
+    } catch (const RegistryError&) {
+        s.ExcludedFolders.clear();
+    }
+}
+
 void ReadAll(const Registry& store, TSettings& s, WindowSettings& w, const Locale& locale) {
     w.minSizeIndex = store.ReadInteger("MinFileSizeIndex");
     if (w.minSizeIndex < 0 || w.minSizeIndex >= WindowSettings::MinSizeItemCount) {
@@ -65,6 +104,7 @@ LoadOutcome LoadSettings(Registry& store, TSettings& settings, WindowSettings& w
     if (!store.OpenKey(kBrontelixKey, false)) {
         store.CloseKey(); // the first read fails
     }
+    ReadLaterValues(store, settings);
     try {
         ReadAll(store, settings, window, locale);
         return LoadOutcome::Loaded;
@@ -130,6 +170,7 @@ std::string SaveSettings(Registry& store, const TSettings& settings, const Windo
             store.WriteInteger(kCompareIndexNames[i], window.compareIndex[i]);
         }
         store.WriteInteger("PaddingForSize", settings.PaddingForSize);
+        store.WriteBool(kOneFileSystem, settings.OneFileSystem);
         store.WriteBool("Maximize", window.maximized);
         if (!window.maximized) {
             // A maximised window keeps the last normal place stored for the next start.
@@ -203,6 +244,7 @@ bool StoreDialogSettings(Registry* store, TSettings& settings, const DialogSetti
     settings.AnimationIcon = dialog.animationIcon;
     settings.MinimizeToTray = dialog.minimizeToTray;
     settings.StyleHotSettings = dialog.styleHotSettings;
+    settings.ExcludedFolders = SplitLines(JoinedLines(dialog.excludedFolders));
     if (store == nullptr) {
         return true;
     }
@@ -212,6 +254,7 @@ bool StoreDialogSettings(Registry* store, TSettings& settings, const DialogSetti
         store->WriteBool("AnimationIcon", dialog.animationIcon);
         store->WriteBool("MinimizeToTray", dialog.minimizeToTray);
         store->WriteInteger("StyleHotSettings", dialog.styleHotSettings);
+        store->WriteString(kExcludedFolders, JoinedLines(dialog.excludedFolders));
         store->Flush();
         return true;
     } catch (const RegistryError&) {
@@ -220,6 +263,7 @@ bool StoreDialogSettings(Registry* store, TSettings& settings, const DialogSetti
         settings.AnimationIcon = before.AnimationIcon;
         settings.MinimizeToTray = before.MinimizeToTray;
         settings.StyleHotSettings = before.StyleHotSettings;
+        settings.ExcludedFolders = before.ExcludedFolders;
         return false;
     }
 }

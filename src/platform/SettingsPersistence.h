@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The state of the main window's controls that is stored (the record holds the rest).
 struct WindowSettings {
@@ -35,6 +36,10 @@ enum class LoadOutcome : std::uint8_t {
 // another type or out of its range ("Lang" 0..5, "StyleHotSettings" 0..2), ends the reading:
 // what was read stays, Lang becomes `defaultLanguage` and the defaults are written. The store's
 // key stays open for saving.
+// Two later values are read first and on their own: "OneFileSystem" (boolean) and
+// "ExcludedFolders" (REG_SZ: the patterns, each ended by a line feed, which no pattern holds).
+// A file from before them, or one of them missing or damaged, gives their defaults (off,
+// nothing left out) and sets nothing else back.
 [[nodiscard]] LoadOutcome LoadSettings(Registry& store, TSettings& settings, WindowSettings& window,
                                        int defaultLanguage, const Locale& locale);
 
@@ -63,10 +68,11 @@ struct DialogSettings {
     bool showIconInTray = true;
     bool animationIcon = true;
     bool minimizeToTray = false;
-    std::int32_t styleHotSettings = 1; // -1: none chosen
+    std::int32_t styleHotSettings = 1;        // -1: none chosen
+    std::vector<std::string> excludedFolders; // no pattern holds a line feed
 };
 
-// Takes the dialog's five options into `settings` and stores them (without a store: only in
+// Takes the dialog's options into `settings` and stores them (without a store: only in
 // memory). On a store error the five fields get their old values back and false is returned;
 // what was written before the error stays in the store's memory.
 [[nodiscard]] bool StoreDialogSettings(Registry* store, TSettings& settings,

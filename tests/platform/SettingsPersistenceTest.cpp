@@ -232,6 +232,51 @@ TEST_F(SettingsPersistenceTest, savingStoresTheWindowsValues) {
     }
 }
 
+// Staying on one file system and the folders left out: stored, read back, and a file from
+// before them (or with them damaged) gives the defaults without setting anything else back.
+TEST_F(SettingsPersistenceTest, oneFileSystemAndExcludedFoldersRoundTrip) {
+    storeDefaultsThen([](Registry& r) { r.WriteBool("Analyze", true); }); // a file without them
+    {
+        Registry store(m_folder);
+        TSettings s;
+        s.OneFileSystem = true;
+        s.ExcludedFolders = {"left over"};
+        WindowSettings w;
+        ASSERT_EQ(LoadSettings(store, s, w, 0, Locale{}), LoadOutcome::Loaded);
+        EXPECT_FALSE(s.OneFileSystem);
+        EXPECT_TRUE(s.ExcludedFolders.empty());
+        EXPECT_TRUE(s.Analyze);
+
+        s.OneFileSystem = true;
+        EXPECT_EQ(SaveSettings(store, s, w, Locale{}), "");
+        DialogSettings d;
+        d.excludedFolders = {"node_modules", "", "/home/u/a b/\\[c\\]", "x/**/*.o", "bad\nline"};
+        ASSERT_TRUE(StoreDialogSettings(&store, s, d));
+        const std::vector<std::string> kept = {"node_modules", "/home/u/a b/\\[c\\]", "x/**/*.o"};
+        EXPECT_EQ(s.ExcludedFolders, kept);
+    }
+    Registry store(m_folder);
+    TSettings s;
+    WindowSettings w;
+    ASSERT_EQ(LoadSettings(store, s, w, 0, Locale{}), LoadOutcome::Loaded);
+    EXPECT_TRUE(s.OneFileSystem);
+    EXPECT_EQ(s.ExcludedFolders,
+              (std::vector<std::string>{"node_modules", "/home/u/a b/\\[c\\]", "x/**/*.o"}));
+    EXPECT_EQ(store.ReadString("ExcludedFolders"), "node_modules\n/home/u/a b/\\[c\\]\nx/**/*.o\n");
+
+    // Values of another type count as missing, for these two alone.
+    store.WriteString("OneFileSystem", "1");
+    store.WriteInteger("ExcludedFolders", 3);
+    store.Flush();
+    Registry damaged(m_folder);
+    TSettings d;
+    d.OneFileSystem = true;
+    d.ExcludedFolders = {"x"};
+    ASSERT_EQ(LoadSettings(damaged, d, w, 0, Locale{}), LoadOutcome::Loaded);
+    EXPECT_FALSE(d.OneFileSystem);
+    EXPECT_TRUE(d.ExcludedFolders.empty());
+}
+
 TEST_F(SettingsPersistenceTest, sizeTextRoundTrips) {
     EXPECT_EQ(FormatStoredSize(100.0, Locale{}), "100");
     EXPECT_EQ(FormatStoredSize(0.1 + 0.2, Locale{}), "0.3"); // 15 significant digits

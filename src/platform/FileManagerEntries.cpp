@@ -358,13 +358,15 @@ QString ThunarAction(const QString& program, const QString& name) {
     return xml.trimmed();
 }
 
-QString WithAction(const QString& text, const UcaLayout& layout, const QString& action) {
+QString WithAction(const QString& text, const UcaLayout& layout, QString action) {
+    const QString lineEnd = text.contains(QLatin1String("\r\n")) ? "\r\n" : "\n";
+    action.replace('\n', lineEnd);
     if (layout.rootEmptyTag) {
-        return text.left(layout.rootBegin) + "<actions>\n" + action + "\n</actions>" +
-               text.mid(layout.rootOpenEnd);
+        return text.left(layout.rootBegin) + "<actions>" + lineEnd + action + lineEnd +
+               "</actions>" + text.mid(layout.rootOpenEnd);
     }
     const bool atLineStart = layout.rootClose == 0 || text[layout.rootClose - 1] == '\n';
-    return text.left(layout.rootClose) + (atLineStart ? "" : "\n") + action + '\n' +
+    return text.left(layout.rootClose) + (atLineStart ? "" : lineEnd) + action + lineEnd +
            text.mid(layout.rootClose);
 }
 

@@ -179,7 +179,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_root = QDir(m_dir.path()).canonicalPath(); // a shell's $PWD is the physical path
         m_folders = {m_root + "/home/data", m_root + "/home/config"};
-        m_program = m_root + "/opt dir/it's \"$HOME\" `x` \\ü 100%/brontelix";
+        m_program = m_root + "/opt dir/it's \"$HOME\" `x` \\ü 100%\nline/brontelix";
         m_record = m_root + "/argv";
         WriteBytes(m_program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > "
                               "\"$BRONTELIX_ARGV\"\n");

@@ -42,6 +42,7 @@ void TMainForm::ButtonStartStopClick() {
         StopTrayAnimation();
         EnableSearchControls(true);
         StopSearch = true;
+        m_walkWaitingForIcons.reset();
         if (m_run) {
             m_run->stop();
         }
@@ -85,6 +86,22 @@ void TMainForm::ButtonStartStopClick() {
     options.finished = [this] {
         QMetaObject::invokeMethod(this, &TMainForm::TakeFound, Qt::QueuedConnection);
     };
+    if (Settings.UseSystemIcon && !Settings.SystemIconsLoaded) {
+        // Every file found gets its icon position, so the walk waits for the icons; the
+        // window does not.
+        m_walkWaitingForIcons = std::move(options);
+        LoadSystemIcons();
+        return;
+    }
+    StartWalk(std::move(options));
+}
+
+void TMainForm::StartWalk(ScanOptions options) {
+    if (Settings.UseSystemIcon && Settings.SystemIconsLoaded) {
+        options.findExtensionIcon = [list = ExtensionIcons](const std::string& extension) {
+            return FindExtensionIcon(*list, extension);
+        };
+    }
     if (m_services.adjustScan) {
         m_services.adjustScan(options);
     }

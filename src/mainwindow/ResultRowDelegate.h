@@ -10,10 +10,12 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class TSettings;
+struct SystemRowIcons;
 
 inline constexpr int RowHeight = 18;
 inline constexpr int ButtonWidth = 18;
@@ -57,10 +59,13 @@ public:
     [[nodiscard]] const QIcon& listImage(int i) const {
         return m_images[static_cast<std::size_t>(i)];
     }
+    // The registered file-type icons, drawn while the settings say they are in use.
+    void setSystemIcons(std::shared_ptr<SystemRowIcons> icons) { m_systemIcons = std::move(icons); }
 
 private:
     const TSettings* m_settings;
     const Locale* m_locale;
     std::vector<QIcon> m_images;
     mutable RowButtons m_rowButtons;
+    std::shared_ptr<SystemRowIcons> m_systemIcons;
 };

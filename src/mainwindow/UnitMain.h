@@ -15,6 +15,7 @@
 #include "ResultListModel.h"
 #include "ResultListView.h"
 #include "SearchRun.h"
+#include "SystemIcons.h"
 #include "Unithotsettings.h"
 
 #include <QMainWindow>
@@ -22,6 +23,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CompletionSound;
 class QAction;
@@ -85,6 +87,12 @@ public:
     std::int64_t FoundCount = 0;
     std::int64_t FoundTotalSize = 0;
     std::string SearchRoot;
+
+    // The registered file-type icons: position i of ExtensionIcons is image i of
+    // SystemImageList. Empty until loaded (Settings.SystemIconsLoaded), then never changed, so
+    // the walkers may read ExtensionIcons.
+    std::shared_ptr<const ExtensionIconList> ExtensionIcons = std::make_shared<ExtensionIconList>();
+    std::shared_ptr<IconImageList> SystemImageList = std::make_shared<IconImageList>();
 
     // Components.
     QWidget* Panel = nullptr;
@@ -165,6 +173,12 @@ public:
     void CheckLanguageMenuItem();
     void EnglishClick(int lang);
     void ButtonStartStopClick();
+    // Starts loading the registered file-type icons, once per run; systemIconsLoaded() follows
+    // when they are there. Never blocks the window.
+    void LoadSystemIcons();
+    // The position of `extension` in `list` (exact comparison), or -1. Any thread.
+    [[nodiscard]] static std::int32_t FindExtensionIcon(const ExtensionIconList& list,
+                                                        const std::string& extension);
     void EnableSearchControls(bool enabled);
     void NotifySearchCompleted();
     void ListBoxClick();
@@ -220,6 +234,7 @@ public:
 signals:
     void searchStarted();
     void searchFinished();
+    void systemIconsLoaded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -233,6 +248,9 @@ private:
     void InstallWatchers();
     void TakeFound();
     void FinishSearch();
+    // The walk of a search whose controls are set already.
+    void StartWalk(ScanOptions options);
+    void SystemIconsReady();
     void StartTrayAnimation();
     void StopTrayAnimation();
     void ShowOwnProperties(const FileInfo& file);
@@ -253,4 +271,7 @@ private:
     std::vector<std::string> m_unreadableFolders;
     double m_buttonFontSize = 9.0;
     bool m_settingsSaved = false; // also when the user chose to end without saving
+    SystemIconLoader* m_iconLoader = nullptr;
+    // A search started while the registered icons load walks once they are there.
+    std::optional<ScanOptions> m_walkWaitingForIcons;
 };

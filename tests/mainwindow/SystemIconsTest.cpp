@@ -1,0 +1,251 @@
+// The icons the desktop registers for file types, from this machine's MIME database and icon
+// theme, with the user's own choices in a scratch XDG home; and the window that loads them once
+// and paints them in the list.
+
+#include "SystemIcons.h"
+#include "ResultRowDelegate.h"
+#include "UnitMain.h"
+#include "WindowSearch.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+constexpr QRgb Red = 0xffff0000;
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(bytes);
+    }
+}
+
+QImage Solid(QRgb colour) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+QImage Argb(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The user's own choices in a scratch XDG home: a MIME type of theirs that claims ".csv"
+// (its generic icon the audio one), and a default application for plain text whose icon is a
+// red square. Set before anything reads the XDG folders.
+void PrepareXdgHome(const QString& home) {
+    qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    Write(home + "/data/mime/packages/brontelix-test.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+          "  <mime-type type=\"application/x-brontelix-table\">\n"
+          "    <comment>Table</comment>\n"
+          "    <generic-icon name=\"audio-x-generic\"/>\n"
+          "    <glob pattern=\"*.csv\" weight=\"80\"/>\n"
+          "  </mime-type>\n"
+          "</mime-info>\n");
+    const QByteArray update = "update-mime-database '" + (home + "/data/mime").toUtf8() + "'";
+    if (std::system(update.constData()) != 0) {
+        qWarning("update-mime-database failed: the MIME override is read from its package");
+    }
+    Solid(Red).save(home + "/red.png");
+    Write(home + "/config/mimeapps.list",
+          "[Added Associations]\ntext/plain=other.desktop;\n"
+          "[Default Applications]\n"
+          "text/plain=brontelix-missing.desktop;brontelix-viewer.desktop;\n");
+    Write(home + "/data/applications/brontelix-viewer.desktop",
+          "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\nIcon=" +
+              (home + "/red.png").toUtf8() + "\n");
+}
+
+} // namespace
+
+class SystemIconsTest : public QObject {
+    Q_OBJECT
+
+    SystemIconLoader m_loader;
+    QTemporaryDir m_dir;
+
+    int position(const char* extension) const {
+        return TMainForm::FindExtensionIcon(*m_loader.extensions(), extension);
+    }
+
+    // The 16 x 16 icon cell of list row `row`, painted as the window paints it.
+    static QImage IconCell(TMainForm& w, int row) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 300, RowHeight);
+        option.palette = w.ListBox->palette();
+        option.font = w.ListBox->font();
+        option.widget = w.ListBox;
+        QImage image(300, RowHeight, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        {
+            QPainter p(&image);
+            w.RowDelegate->paint(&p, option, w.Model->index(row));
+        }
+        return image.copy(2, 1, 16, 16);
+    }
+
+    // `picture` drawn on the background of `cell` (its corner pixel, left of any icon edge).
+    static QImage OnBackground(const QImage& cell, const QPixmap& picture) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(cell.pixel(0, 0));
+        QPainter(&image).drawPixmap(QRect(0, 0, 16, 16), picture);
+        return image;
+    }
+
+    static int RowOf(const TMainForm& w, const QString& name) {
+        for (int row = 0; row < w.Model->rowCount(); ++row) {
+            if (QString::fromStdString(w.Model->fileAt(row)->FileName) == name) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+private slots:
+    void initTestCase() {
+        QSignalSpy loaded(&m_loader, &SystemIconLoader::loaded);
+        m_loader.start();
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(m_loader.isLoaded());
+    }
+
+    void machineTypesHaveAnIconAndOthersNone_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("text") << ".txt" << true;
+        QTest::newRow("video") << ".mkv" << true;
+        QTest::newRow("document") << ".pdf" << true;
+        QTest::newRow("unknown") << ".brontelix-none" << false;
+        QTest::newRow("no extension") << "" << false;
+        QTest::newRow("upper case") << ".PDF" << false; // the walk passes lower case only
+    }
+    void machineTypesHaveAnIconAndOthersNone() {
+        QFETCH(QString, extension);
+        QFETCH(bool, listed);
+        const int i = position(extension.toUtf8().constData());
+        QCOMPARE(i >= 0, listed);
+        if (listed) {
+            const QPixmap& image = m_loader.images()->image(i);
+            QVERIFY(!image.isNull());
+            QCOMPARE(image.deviceIndependentSize().toSize(), QSize(16, 16));
+        }
+    }
+
+    void everyExtensionOnceInLowerCasePairedWithAnImage() {
+        const ExtensionIconList& list = *m_loader.extensions();
+        QVERIFY(list.size() > 100);
+        QCOMPARE(m_loader.images()->count(), list.size());
+        std::set<std::string> seen;
+        for (int i = 0; i < list.size(); ++i) {
+            const std::string& e = list.entries()[static_cast<std::size_t>(i)];
+            QVERIFY2(e.size() > 1 && e[0] == '.', e.c_str());
+            QVERIFY2(e.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ*?[.", 1) == std::string::npos,
+                     e.c_str());
+            QVERIFY2(seen.insert(e).second, e.c_str());
+            QCOMPARE(list.find(e), i);
+        }
+        QCOMPARE(ExtensionOfGlob("*.PDF"), std::string(".pdf"));
+        for (const char* other : {"*.tar.gz", "*.[ch]", "*~", "README", "*.", "x.txt"}) {
+            QVERIFY2(ExtensionOfGlob(other).empty(), other);
+        }
+    }
+
+    void theUsersChoicesWin_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QImage>("expected");
+        // Their own MIME type for ".csv"; the first installed default application for text.
+        QTest::newRow("MIME override")
+            << ".csv" << Argb(QIcon::fromTheme("audio-x-generic").pixmap(16, 16));
+        QTest::newRow("default application") << ".txt" << Solid(Red);
+    }
+    void theUsersChoicesWin() {
+        QFETCH(QString, extension);
+        QFETCH(QImage, expected);
+        QVERIFY(!expected.isNull());
+        const int i = position(extension.toUtf8().constData());
+        QVERIFY(i >= 0);
+        QCOMPARE(Argb(m_loader.images()->image(i)), expected);
+    }
+
+    void theWindowLoadsOnceAndPaintsThem() {
+        const QString root = m_dir.path() + "/tree";
+        QDir().mkpath(root);
+        Write(root + "/paper.pdf", "%PDF-1.4\n");
+        Write(root + "/tool.exe", "\x7f"
+                                  "ELF");
+        Write(root + "/plain.brontelix-none", "x");
+        QVERIFY(Solid(Red).save(root + "/red.ico", "ICO"));
+
+        TMainForm::Services s;
+        s.messageBox = [](const QString& text, const QString&, QMessageBox::Icon) {
+            qWarning("%s", qPrintable(text));
+        };
+        s.volumes = [] { return std::vector<MountedVolume>{}; };
+        s.notify = [](const QString&, const QString&) {};
+        s.trayAvailable = false;
+        TMainForm w({}, s);
+        QSignalSpy loads(&w, &TMainForm::systemIconsLoaded);
+        w.Settings.UseSystemIcon = true;
+        QVERIFY(SearchTo(w, root, "0"));
+        QCOMPARE(loads.count(), 1);
+        QVERIFY(w.Settings.SystemIconsLoaded);
+        QCOMPARE(w.Model->rowCount(), 4);
+
+        const int pdf = RowOf(w, "paper.pdf");
+        const int exe = RowOf(w, "tool.exe");
+        const int none = RowOf(w, "plain.brontelix-none");
+        const int ico = RowOf(w, "red.ico");
+        const std::int32_t pdfIcon = TMainForm::FindExtensionIcon(*w.ExtensionIcons, ".pdf");
+        QVERIFY(pdfIcon >= 0);
+        QCOMPARE(w.Model->fileAt(pdf)->IconIndex, pdfIcon);
+        QCOMPARE(w.Model->fileAt(none)->IconIndex, -1);
+
+        // The class icons, as painted with the setting off.
+        w.Settings.UseSystemIcon = false;
+        const QImage classPdf = IconCell(w, pdf);
+        const QImage classExe = IconCell(w, exe);
+        const QImage classNone = IconCell(w, none);
+        w.Settings.UseSystemIcon = true;
+        const QImage systemPdf = IconCell(w, pdf);
+        QVERIFY(systemPdf != classPdf);
+        QCOMPARE(systemPdf, OnBackground(systemPdf, w.SystemImageList->image(pdfIcon)));
+        QCOMPARE(IconCell(w, exe), classExe); // a Linux program carries no icon
+        QCOMPARE(IconCell(w, none), classNone);
+        // The icon file's own picture, once it has been read off the GUI thread.
+        QTRY_COMPARE(IconCell(w, ico).pixel(8, 8), Red);
+
+        // Neither another search nor turning the setting off and on loads them again.
+        QVERIFY(SearchTo(w, root, "0"));
+        w.Settings.UseSystemIcon = false;
+        QVERIFY(SearchTo(w, root, "0"));
+        w.Settings.UseSystemIcon = true;
+        QVERIFY(SearchTo(w, root, "0"));
+        QCOMPARE(loads.count(), 1);
+        QCOMPARE(w.Model->fileAt(RowOf(w, "paper.pdf"))->IconIndex, pdfIcon);
+    }
+};
+
+int main(int argc, char** argv) {
+    const QTemporaryDir home;
+    PrepareXdgHome(home.path());
+    QApplication app(argc, argv);
+    SystemIconsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SystemIconsTest.moc"

@@ -51,7 +51,7 @@ TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox
     auto* options = new QGridLayout(GroupBoxExportOptions);
     LabelFileFormat = new QLabel(Text(RowFileFormat), GroupBoxExportOptions);
     ComboBoxFileFormat = new QComboBox(GroupBoxExportOptions);
-    ComboBoxFileFormat->addItems({"txt", "htm"});
+    ComboBoxFileFormat->addItems({"txt", "htm", "csv"});
     LabelCharacterEncoding = new QLabel(Text(RowCharacterEncoding), GroupBoxExportOptions);
     ComboBoxCharacterEncoding = new QComboBox(GroupBoxExportOptions);
     ComboBoxCharacterEncoding->addItems({"UTF8", "UTF16-LE"});
@@ -90,19 +90,32 @@ TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox
     // Escape closes the dialog: QDialog's own reject() does that.
 }
 
+ExportFormat TExportForm::ChosenFormat() const {
+    switch (ComboBoxFileFormat->currentIndex()) {
+    case 1:
+        return ExportFormat::Htm;
+    case 2:
+        return ExportFormat::Csv;
+    default:
+        return ExportFormat::Txt;
+    }
+}
+
 QString TExportForm::Text(int row) const {
     return QString::fromUtf8(LanguageText(row, m_base.lang));
 }
 
 void TExportForm::ButtonBrowseClick() {
-    const bool html = ComboBoxFileFormat->currentIndex() == 1;
+    const ExportFormat format = ChosenFormat();
     // "Text file (*.txt)|*.txt": the description before the bar is what Qt shows.
-    const QString filterRow = Text(html ? RowHypertextFileFilter : RowTextFileFilter);
+    const QString filterRow = Text(format == ExportFormat::Htm   ? RowHypertextFileFilter
+                                   : format == ExportFormat::Csv ? RowCsvFileFilter
+                                                                 : RowTextFileFilter);
     const QString filter = filterRow.section('|', 0, 0);
     QFileDialog dialog(this, Text(RowExportTitle));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(html ? "htm" : "txt");
+    dialog.setDefaultSuffix(QString::fromUtf8(ExportExtension(format).substr(1)));
     const QString folder = QFileInfo(EditPath->text()).absolutePath();
     dialog.setDirectory(folder);
     dialog.selectFile(
@@ -113,8 +126,15 @@ void TExportForm::ButtonBrowseClick() {
 }
 
 void TExportForm::ComboBoxFileFormatChange() {
-    EditPath->setText(QString::fromStdString(
-        PathForFormat(EditPath->text().toStdString(), ComboBoxFileFormat->currentIndex() == 1)));
+    const ExportFormat format = ChosenFormat();
+    EditPath->setText(
+        QString::fromStdString(PathForFormat(EditPath->text().toStdString(), format)));
+    // A CSV file is UTF-8 with sizes in bytes whatever these say: they are greyed out, not
+    // changed, so that the choices are there again for the other formats.
+    const bool csv = format == ExportFormat::Csv;
+    LabelCharacterEncoding->setEnabled(!csv);
+    ComboBoxCharacterEncoding->setEnabled(!csv);
+    CheckBoxSizeInMiB->setEnabled(!csv);
 }
 
 bool TExportForm::ButtonExportClick() {
@@ -122,8 +142,7 @@ bool TExportForm::ButtonExportClick() {
     in.showFullPath = CheckBoxShowFullPath->isChecked();
     in.sizeInMiB = CheckBoxSizeInMiB->isChecked();
     const std::string path = EditPath->text().toStdString();
-    const ExportFormat format =
-        ComboBoxFileFormat->currentIndex() == 1 ? ExportFormat::Htm : ExportFormat::Txt;
+    const ExportFormat format = ChosenFormat();
     const ExportEncoding encoding = ComboBoxCharacterEncoding->currentIndex() == 0
                                         ? ExportEncoding::Utf8
                                         : ExportEncoding::Utf16le;

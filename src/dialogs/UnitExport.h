@@ -1,5 +1,6 @@
 #pragma once
 // The Export dialog: where to, which format and encoding, full paths or names, sizes in MiB.
+// CSV files are always UTF-8 with sizes in bytes: for CSV the encoding and MiB choices are greyed.
 // Made anew each time it opens, so it always starts from the defaults. GUI thread only.
 
 #include "ExportWriters.h"
@@ -44,6 +45,7 @@ public:
     bool ButtonExportClick();
 
 private:
+    [[nodiscard]] ExportFormat ChosenFormat() const;
     [[nodiscard]] QString Text(int row) const;
 
     ExportInput m_base;

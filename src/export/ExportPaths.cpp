@@ -26,18 +26,32 @@ std::string DefaultExportPath(std::string_view home, int lang, const Locale& loc
     return path + ProposedExportName(lang, locale, today) + ".txt";
 }
 
-std::string PathForFormat(std::string_view path, bool html) {
-    const std::string_view want = html ? ".htm" : ".txt";
-    const std::string_view other = html ? ".txt" : ".htm";
+std::string_view ExportExtension(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Htm:
+        return ".htm";
+    case ExportFormat::Csv:
+        return ".csv";
+    case ExportFormat::Txt:
+        break;
+    }
+    return ".txt";
+}
+
+std::string PathForFormat(std::string_view path, ExportFormat format) {
+    const std::string_view want = ExportExtension(format);
     const std::string_view extension = PathExtension(path);
     std::string result(path);
     if (extension == want) {
         return result;
     }
-    if (extension == other) {
-        for (std::size_t at = result.find(other); at != std::string::npos;
-             at = result.find(other, at + want.size())) {
-            result.replace(at, other.size(), want);
+    for (ExportFormat other : {ExportFormat::Txt, ExportFormat::Htm, ExportFormat::Csv}) {
+        if (extension != ExportExtension(other)) {
+            continue;
+        }
+        for (std::size_t at = result.find(extension); at != std::string::npos;
+             at = result.find(extension, at + want.size())) {
+            result.replace(at, extension.size(), want);
         }
         return result;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The paths the Export dialog proposes and how a change of format changes them.
 
+#include "ExportWriters.h"
 #include "Locale.h"
 #include "TDateTime.h"
 
@@ -18,7 +19,10 @@
 // The name Browse proposes: "List of found files <date>", no folder, no extension.
 [[nodiscard]] std::string ProposedExportName(int lang, const Locale& locale, TDateTime today);
 
-// Keeps the extension of `path` in step with the chosen format (".txt" or ".htm"): the same
-// extension stays; the other one is replaced everywhere in the text (case-sensitively, as
+// The extension of a format's files: ".txt", ".htm" or ".csv".
+[[nodiscard]] std::string_view ExportExtension(ExportFormat format);
+
+// Keeps the extension of `path` in step with the chosen format: the same extension stays; the
+// extension of one of the other formats is replaced everywhere in the text (case-sensitively, as
 // "/a.txt.files/list.txt" becomes "/a.htm.files/list.htm"); anything else gets it appended.
-[[nodiscard]] std::string PathForFormat(std::string_view path, bool html);
+[[nodiscard]] std::string PathForFormat(std::string_view path, ExportFormat format);

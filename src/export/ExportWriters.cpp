@@ -2,6 +2,7 @@
 
 #include "AsciiCase.h"
 #include "LanguageTable.h"
+#include "MachineRecords.h"
 #include "OpenExportFile.h"
 #include "TextEncoding.h"
 #include "TextFormat.h"
@@ -196,6 +197,25 @@ bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding
     return file->commit();
 }
 
+// A header row and a row per file, the path or the name as the dialog asks; no title, date or
+// total, so that every row is a record.
+bool WriteCsv(const std::string& path, const ExportInput& in) {
+    auto file = OpenExportFile(path, ".csv");
+    if (!file) {
+        return false;
+    }
+    std::string out = "\xEF\xBB\xBF" + CsvHeader();
+    for (const FileInfo& f : *in.files) {
+        out += CsvRecord(f, in.showFullPath);
+        if (out.size() >= 65536) {
+            file->write(out);
+            out.clear();
+        }
+    }
+    file->write(out);
+    return file->commit();
+}
+
 } // namespace
 
 std::string EscapeHtml(std::string_view text) {
@@ -225,10 +245,21 @@ std::string EscapeHtml(std::string_view text) {
 bool WriteExport(const std::string& path, ExportFormat format, ExportEncoding encoding,
                  const ExportInput& in) {
     const Encoding e = encoding == ExportEncoding::Utf8 ? Encoding::Utf8 : Encoding::Utf16;
-    return format == ExportFormat::Htm ? WriteHtml(path, in, e) : WriteText(path, in, e);
+    switch (format) {
+    case ExportFormat::Htm:
+        return WriteHtml(path, in, e);
+    case ExportFormat::Csv:
+        return WriteCsv(path, in);
+    case ExportFormat::Txt:
+        break;
+    }
+    return WriteText(path, in, e);
 }
 
 ExportFormat ExportFormatForPath(std::string_view path) {
     const std::string extension = LowerAscii(PathExtension(path));
+    if (extension == ".csv") {
+        return ExportFormat::Csv;
+    }
     return extension == ".htm" || extension == ".html" ? ExportFormat::Htm : ExportFormat::Txt;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The text and HTML export files, in UTF-8 or UTF-16LE, each with its byte-order mark.
+// The text and HTML export files, in UTF-8 or UTF-16LE, each with its byte-order mark, and the
+// CSV file for spreadsheets and scripts.
 
 #include "Locale.h"
 #include "TDateTime.h"
@@ -23,17 +24,20 @@ struct ExportInput {
     std::string websiteUrl;
 };
 
-enum class ExportFormat { Txt, Htm };
+enum class ExportFormat { Txt, Htm, Csv };
 enum class ExportEncoding { Utf8, Utf16le };
 
-// Writes the whole file to `path` (with ".txt" or ".htm" appended by the extension rule) and
-// returns true; false when the file could not be created or written, with errno telling why.
+// Writes the whole file to `path` (with ".txt", ".htm" or ".csv" appended by the extension rule)
+// and returns true; false when the file could not be created or written, with errno telling why.
 // How the target is replaced or written (links, modes, devices) is told in OpenExportFile.h.
 // The caller reports the failure. The one entry point of every front end.
+// The CSV file is always UTF-8 with a byte-order mark (spreadsheet programs take that as UTF-8),
+// whatever `encoding` says, and its sizes are always in bytes; see MachineRecords.h for the rows.
 [[nodiscard]] bool WriteExport(const std::string& path, ExportFormat format,
                                ExportEncoding encoding, const ExportInput& in);
 
-// The format a name asks for: ".htm" or ".html" (any case) is HTML, anything else text.
+// The format a name asks for: ".htm" or ".html" (any case) is HTML, ".csv" CSV, anything else
+// text.
 [[nodiscard]] ExportFormat ExportFormatForPath(std::string_view path);
 
 // "&", "<", ">" and '"' as character references, so that names cannot become markup.

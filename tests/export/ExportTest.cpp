@@ -2,6 +2,7 @@
 #include "ExportPaths.h"
 #include "ExportWriters.h"
 #include "LanguageTable.h"
+#include "MachineRecords.h"
 #include "OpenExportFile.h"
 #include "TextEncoding.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -201,6 +203,8 @@ TEST(ExportPaths, formatAskedForByTheName) {
         {"/x/list.htm", ExportFormat::Htm}, {"/x/list.HTML", ExportFormat::Htm},
         {"/x/list.txt", ExportFormat::Txt}, {"/x/list", ExportFormat::Txt},
         {"/x.htm/list", ExportFormat::Txt}, {"/x/list.htm.bak", ExportFormat::Txt},
+        {"/x/list.csv", ExportFormat::Csv}, {"/x/list.CSV", ExportFormat::Csv},
+        {"/x.csv/list", ExportFormat::Txt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ExportFormatForPath(c.path), c.format) << c.path;
@@ -562,21 +566,235 @@ TEST(ExportPaths, defaultPathForSeveralDateFormats) {
 }
 
 TEST(ExportPaths, formatChangeKeepsTheExtensionInStep) {
+    constexpr ExportFormat Txt = ExportFormat::Txt;
+    constexpr ExportFormat Htm = ExportFormat::Htm;
+    constexpr ExportFormat Csv = ExportFormat::Csv;
     struct Case {
         const char* path;
-        bool html;
+        ExportFormat format;
         const char* expected;
     } cases[] = {
-        {"/h/List 1.txt", true, "/h/List 1.htm"},
-        {"/h/List 1.htm", false, "/h/List 1.txt"},
-        {"/h/List 1.txt", false, "/h/List 1.txt"},
-        {"/d/a.txt.files/list.txt", true, "/d/a.htm.files/list.htm"}, // every occurrence
-        {"/d/list.TXT", true, "/d/list.TXT.htm"},                     // case-sensitive here
-        {"/d/list", true, "/d/list.htm"},
-        {"/d/list.csv", false, "/d/list.csv.txt"},
-        {"/d.txt/list", true, "/d.txt/list.htm"}, // a folder's dot is no extension
+        {"/h/List 1.txt", Htm, "/h/List 1.htm"},
+        {"/h/List 1.htm", Txt, "/h/List 1.txt"},
+        {"/h/List 1.txt", Txt, "/h/List 1.txt"},
+        {"/d/a.txt.files/list.txt", Htm, "/d/a.htm.files/list.htm"}, // every occurrence
+        {"/d/list.TXT", Htm, "/d/list.TXT.htm"},                     // case-sensitive here
+        {"/d/list", Htm, "/d/list.htm"},
+        {"/d/list.csv", Txt, "/d/list.txt"},     // CSV is one of the dialog's formats
+        {"/d.txt/list", Htm, "/d.txt/list.htm"}, // a folder's dot is no extension
+        {"/h/List 1.txt", Csv, "/h/List 1.csv"},
+        {"/d/a.htm.files/list.htm", Csv, "/d/a.csv.files/list.csv"},
+        {"/d/a.csv.files/list.csv", Htm, "/d/a.htm.files/list.htm"},
+        {"/d/list.csv", Csv, "/d/list.csv"},
+        {"/d/list.CSV", Csv, "/d/list.CSV.csv"},
+        {"/d/list.dat", Csv, "/d/list.dat.csv"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PathForFormat(c.path, c.html), c.expected) << c.path;
+        EXPECT_EQ(PathForFormat(c.path, c.format), c.expected) << c.path;
     }
+}
+
+namespace {
+
+// A zone with summer time that needs no time-zone database: CET, CEST from the last Sunday of
+// March to the last Sunday of October.
+constexpr const char* kBerlinRule = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+void SetZone(const char* tz) {
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+// What Python's csv module reads from `file` (as utf-8-sig): a row per entry.
+std::vector<std::vector<std::string>> ReadWithPythonCsv(const fs::path& file) {
+    // Each row as its field count and a line, each field as its byte length, ":" and its bytes.
+    const std::string script = "import csv, sys\n"
+                               "out = sys.stdout.buffer\n"
+                               "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                               "    for row in csv.reader(f, strict=True):\n"
+                               "        out.write(b'%d\\n' % len(row))\n"
+                               "        for x in row:\n"
+                               "            b = x.encode('utf-8')\n"
+                               "            out.write(b'%d:' % len(b) + b)\n";
+    const fs::path scriptFile = file.string() + ".py";
+    std::ofstream(scriptFile) << script;
+    const std::string command = "python3 '" + scriptFile.string() + "' '" + file.string() + "'";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        text.append(buffer, n);
+    }
+    EXPECT_TRUE(pipe != nullptr && ::pclose(pipe) == 0) << "python3 could not read " << file;
+    std::vector<std::vector<std::string>> rows;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t line = text.find('\n', at);
+        const std::size_t count = std::stoul(text.substr(at, line - at));
+        at = line + 1;
+        rows.emplace_back();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t colon = text.find(':', at);
+            const std::size_t length = std::stoul(text.substr(at, colon - at));
+            rows.back().push_back(text.substr(colon + 1, length));
+            at = colon + 1 + length;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(MachineRecords, fieldTexts) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case base64[] = {{"", ""},
+                           {"f", "Zg=="},
+                           {"fo", "Zm8="},
+                           {"foo", "Zm9v"},
+                           {"foob", "Zm9vYg=="},
+                           {"fooba", "Zm9vYmE="},
+                           {"foobar", "Zm9vYmFy"},
+                           {std::string("\xFF\xFE\x00", 3), "//4A"}};
+    for (const Case& c : base64) {
+        EXPECT_EQ(Base64(c.in), c.out) << c.out;
+    }
+    const std::string fffd = "\xEF\xBF\xBD";
+    const Case valid[] = {
+        {"caf\xC3\xA9 \xF0\x9D\x84\x9E", "caf\xC3\xA9 \xF0\x9D\x84\x9E"},
+        {"caf\xE9.iso", "caf" + fffd + ".iso"},
+        {"cut \xE3\x83", "cut " + fffd + fffd}, // one for each byte
+        {"overlong \xC0\xAF", "overlong " + fffd + fffd},
+        {"surrogate \xED\xA0\x80", "surrogate " + fffd + fffd + fffd},
+        {"\xFF", fffd},
+    };
+    for (const Case& c : valid) {
+        EXPECT_EQ(ValidUtf8(c.in), c.out) << c.out;
+    }
+    const Case json[] = {
+        {"plain /a b", R"("plain /a b")"},
+        {"q\"b\\s/", R"("q\"b\\s/")"},
+        {"\n\t\r\b\f", R"("\n\t\r\b\f")"},
+        {std::string("nul\0\x01\x1B\x1F\x7F", 8), R"("nul\u0000\u0001\u001b\u001f\u007f")"},
+        {"c1 \xC2\x85\xC2\x9F, nbsp \xC2\xA0", "\"c1 \\u0085\\u009f, nbsp \xC2\xA0\""},
+        {"ls \xE2\x80\xA8 ps \xE2\x80\xA9 dash \xE2\x80\x94",
+         "\"ls \\u2028 ps \\u2029 dash \xE2\x80\x94\""},
+        {"\xD0\xB6 \xF0\x9D\x84\x9E", "\"\xD0\xB6 \xF0\x9D\x84\x9E\""},
+    };
+    for (const Case& c : json) {
+        EXPECT_EQ(JsonString(c.in), c.out) << c.out;
+    }
+}
+
+TEST(MachineRecords, typeKeysAreDistinctLowerCaseNames) {
+    std::set<std::string_view> keys;
+    for (int c = 0; c < TypeClassCount; ++c) {
+        const std::string_view key = TypeClassKey(static_cast<std::uint8_t>(c));
+        EXPECT_FALSE(key.empty());
+        EXPECT_EQ(key.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_"),
+                  std::string_view::npos)
+            << key;
+        keys.insert(key);
+    }
+    EXPECT_EQ(keys.size(), static_cast<std::size_t>(TypeClassCount));
+    EXPECT_EQ(TypeClassKey(Video), "video");
+    EXPECT_EQ(TypeClassKey(DiscImage), "disc_image");
+    EXPECT_EQ(TypeClassKey(Model3D), "model_3d");
+    EXPECT_EQ(TypeClassKey(Unclassified), "unclassified");
+    EXPECT_EQ(TypeClassKey(200), "unclassified");
+}
+
+TEST(MachineRecords, datesCarryTheOffsetOfTheirMoment) {
+    struct Case {
+        const char* zone;
+        DateTimeFields local;
+        const char* text;
+    } cases[] = {
+        {kBerlinRule, {2026, 1, 15, 8, 1, 2, 999}, "2026-01-15T08:01:02+01:00"},
+        {kBerlinRule, {2026, 7, 1, 14, 0, 0, 0}, "2026-07-01T14:00:00+02:00"},
+        {kBerlinRule, {2026, 10, 25, 3, 30, 0, 0}, "2026-10-25T03:30:00+01:00"}, // after the fold
+        {"UTC0", {2026, 7, 1, 14, 0, 0, 0}, "2026-07-01T14:00:00+00:00"},
+        {"<-0330>3:30", {2026, 7, 1, 14, 0, 0, 0}, "2026-07-01T14:00:00-03:30"},
+        {"<+0545>-5:45", {1999, 12, 31, 23, 59, 59, 0}, "1999-12-31T23:59:59+05:45"},
+        {kBerlinRule, {2026, 7, 1, 14, 0, 0, 0}, "2026-07-01T14:00:00+02:00"}, // zone back
+    };
+    for (const Case& c : cases) {
+        SetZone(c.zone);
+        EXPECT_EQ(IsoDateTimeWithOffset(EncodeDateTime(c.local)), c.text) << c.zone;
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(ExportFiles, csvReadsBackAsTheListedFiles) {
+    SetZone(kBerlinRule);
+    const TDateTime summer = EncodeDateTime({2026, 7, 1, 14, 0, 0, 0});
+    const TDateTime winter = EncodeDateTime({2026, 1, 15, 8, 1, 2, 0});
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string name;
+        std::string shownName; // in the file, with --name-only
+        std::string shownPath; // in the file, with full paths
+    } cases[] = {
+        {"comma,name.iso", "comma,name.iso", "/d/comma,name.iso"},
+        {"say \"cheese\".jpg", "say \"cheese\".jpg", "/d/say \"cheese\".jpg"},
+        {"new\nline.mkv", "new\nline.mkv", "/d/new\nline.mkv"},
+        {"cr\rlf\r\n.bin", "cr\rlf\r\n.bin", "/d/cr\rlf\r\n.bin"},
+        {"caf\xE9.iso", "caf" + fffd + ".iso", "/d/caf" + fffd + ".iso"},
+        {"\xD0\xB6\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xF0\x9D\x84\x9E.mkv",
+         "\xD0\xB6\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xF0\x9D\x84\x9E.mkv",
+         "/d/\xD0\xB6\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xF0\x9D\x84\x9E.mkv"},
+        // Formulas stay text in a spreadsheet; a full path cannot start like one.
+        {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")", "/d/=HYPERLINK(\"x\")"},
+        {"+1", "'+1", "/d/+1"},
+        {"-1", "'-1", "/d/-1"},
+        {"@SUM(A1)", "'@SUM(A1)", "/d/@SUM(A1)"},
+        {"\tlead", "'\tlead", "/d/\tlead"},
+        {"'quoted", "'quoted", "/d/'quoted"},
+        {"tab\tand\x01ctl", "tab\tand\x01ctl", "/d/tab\tand\x01ctl"},
+    };
+    FileList files;
+    std::int64_t size = 5LL << 30; // sizes in bytes, MiB asked for or not
+    for (const Case& c : cases) {
+        files.emplace_back("/d/" + c.name, c.name, size++, DiscImage, NoIcon,
+                           files.size() == 1 ? std::uint8_t{7} : NotAnalysed, summer, winter,
+                           summer);
+    }
+    for (const bool fullPath : {true, false}) {
+        const fs::path file = dir / (fullPath ? "paths.csv" : "names.csv");
+        for (const ExportEncoding encoding : {ExportEncoding::Utf16le, ExportEncoding::Utf8}) {
+            ASSERT_TRUE(WriteExport(file.string(), ExportFormat::Csv, encoding,
+                                    Input(files, fullPath, /*mib=*/true)));
+        }
+        const std::string raw = Slurp(file);
+        EXPECT_TRUE(
+            raw.starts_with("\xEF\xBB\xBFpath,size,type,risk,created,modified,accessed\r\n"));
+        EXPECT_TRUE(raw.ends_with("+01:00\r\n"));
+        std::size_t crlf = 0; // one name holds CR LF, in quotes
+        for (std::size_t at = raw.find("\r\n"); at != std::string::npos;
+             at = raw.find("\r\n", at + 2)) {
+            ++crlf;
+        }
+        EXPECT_EQ(crlf, std::size(cases) + 2);
+        const auto rows = ReadWithPythonCsv(file);
+        ASSERT_EQ(rows.size(), std::size(cases) + 1);
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"path", "size", "type", "risk", "created",
+                                                     "modified", "accessed"}));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            EXPECT_EQ(rows[i + 1], (std::vector<std::string>{
+                                       fullPath ? c.shownPath : c.shownName,
+                                       std::to_string((5LL << 30) + static_cast<long long>(i)),
+                                       "disc_image", i == 1 ? "7" : "", "2026-07-01T14:00:00+02:00",
+                                       "2026-07-01T14:00:00+02:00", "2026-01-15T08:01:02+01:00"}))
+                << c.shownPath;
+        }
+    }
+    const FileList none;
+    ASSERT_TRUE(WriteExport((dir / "empty").string(), ExportFormat::Csv, ExportEncoding::Utf8,
+                            Input(none, true, false)));
+    EXPECT_EQ(Slurp(dir / "empty.csv"),
+              "\xEF\xBB\xBFpath,size,type,risk,created,modified,accessed\r\n");
 }

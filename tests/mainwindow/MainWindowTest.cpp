@@ -947,10 +947,14 @@ private slots:
             int encoding;
             const char* args;
             const char* ext;
-        } pairs[] = {{0, 0, "", ".txt"},
-                     {0, 1, "--encoding utf16le", ".txt"},
-                     {1, 0, "--format htm", ".htm"},
-                     {1, 1, "--format htm --encoding utf16le", ".htm"}};
+        } pairs[] = {
+            {0, 0, "", ".txt"},
+            {0, 1, "--encoding utf16le", ".txt"},
+            {1, 0, "--format htm", ".htm"},
+            {1, 1, "--format htm --encoding utf16le", ".htm"},
+            // CSV is UTF-8 whatever the encoding says, in the dialog as on the command line.
+            {2, 0, "--format csv", ".csv"},
+            {2, 1, "--encoding utf16le", ".csv"}};
         for (const auto& pair : pairs) {
             ExportInput base;
             base.files = &w.Model->files();
@@ -1004,8 +1008,16 @@ private slots:
         dialog.EditPath->setText("/a.txt.files/list.txt");
         dialog.ComboBoxFileFormat->setCurrentIndex(1);
         QCOMPARE(dialog.EditPath->text(), QString("/a.htm.files/list.htm"));
+        dialog.ComboBoxFileFormat->setCurrentIndex(2);
+        QCOMPARE(dialog.EditPath->text(), QString("/a.csv.files/list.csv"));
+        // A CSV file is UTF-8 with sizes in bytes: those choices are greyed, not changed.
+        QVERIFY(!dialog.ComboBoxCharacterEncoding->isEnabled());
+        QVERIFY(!dialog.CheckBoxSizeInMiB->isEnabled());
+        QVERIFY(dialog.CheckBoxShowFullPath->isEnabled());
         dialog.ComboBoxFileFormat->setCurrentIndex(0);
         QCOMPARE(dialog.EditPath->text(), QString("/a.txt.files/list.txt"));
+        QVERIFY(dialog.ComboBoxCharacterEncoding->isEnabled());
+        QVERIFY(dialog.CheckBoxSizeInMiB->isEnabled());
         dialog.EditPath->setText(m_dir.path() + "/no/such/folder/x.txt");
         QVERIFY(!dialog.ButtonExportClick());
         QCOMPARE(m_rec.messages, QStringList{Row(RowError) + ": " + Row(RowFileNotCreated)});

@@ -1,0 +1,222 @@
+#include "MachineRecords.h"
+
+#include "Utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// The UTC offset, in seconds, in force at a local date and time. Files of one search cluster in
+// few hours, and asking the time zone is slow next to writing a record (mktime looks at
+// /etc/localtime each time when TZ is not set: microseconds), so the answers are kept by the
+// local minute (offsets change on whole minutes, apart from old local mean times).
+long UtcOffsetAt(const DateTimeFields& f) {
+    struct Entry {
+        std::int64_t minute = INT64_MIN;
+        long offset = 0;
+    };
+    thread_local std::array<Entry, 256> cache;
+    thread_local std::string zone; // TZ as the cache knows it: a new zone starts it afresh
+    const char* tz = std::getenv("TZ");
+    if (zone != (tz == nullptr ? "\x01unset" : tz)) {
+        zone = tz == nullptr ? "\x01unset" : tz;
+        cache.fill(Entry{});
+    }
+    const std::int64_t minute =
+        ((static_cast<std::int64_t>(f.year) * 12 + f.month) * 31 + f.day) * 1440 + f.hour * 60 +
+        f.minute;
+    Entry& entry = cache[static_cast<std::uint64_t>(minute) % cache.size()];
+    if (entry.minute != minute) {
+        std::tm tm{};
+        tm.tm_year = f.year - 1900;
+        tm.tm_mon = f.month - 1;
+        tm.tm_mday = f.day;
+        tm.tm_hour = f.hour;
+        tm.tm_min = f.minute;
+        tm.tm_isdst = -1; // the zone decides
+        (void)std::mktime(&tm);
+        entry = {minute, tm.tm_gmtoff};
+    }
+    return entry.offset;
+}
+
+void AppendTwo(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    out += '"';
+}
+
+std::string RiskText(std::uint8_t risk) {
+    return risk == NotAnalysed ? std::string() : std::to_string(risk);
+}
+
+} // namespace
+
+std::string_view TypeClassKey(std::uint8_t typeClass) {
+    static constexpr std::string_view kKeys[TypeClassCount] = {
+        "video",       "audio",     "raster_image",  "vector_image", "disc_image",
+        "archive",     "document",  "executable",    "web_page",     "temporary",
+        "system_file", "data_file", "configuration", "model_3d",     "adi_adt",
+        "source_code", "eta",       "unclassified"};
+    return typeClass < TypeClassCount ? kKeys[typeClass] : kKeys[Unclassified];
+}
+
+std::string IsoDateTimeWithOffset(TDateTime local) {
+    const DateTimeFields f = DecodeDateTime(local);
+    char date[32];
+    (void)std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day,
+                        f.hour, f.minute, f.second);
+    std::string out = date;
+    const long offset = UtcOffsetAt(f);
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    out += offset < 0 ? '-' : '+';
+    AppendTwo(out, static_cast<int>(minutes / 60));
+    out += ':';
+    AppendTwo(out, static_cast<int>(minutes % 60));
+    return out;
+}
+
+std::string ValidUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const std::size_t length = Utf8SequenceLength(bytes);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD"; // U+FFFD
+            bytes.remove_prefix(1);
+        } else {
+            out += bytes.substr(0, length);
+            bytes.remove_prefix(length);
+        }
+    }
+    return out;
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+        }
+    }
+    return out;
+}
+
+std::string JsonString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    auto unicodeEscape = [&out](unsigned cp) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            out += kHex[(cp >> shift) & 0xF];
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            continue;
+        case '\\':
+            out += "\\\\";
+            continue;
+        case '\b':
+            out += "\\b";
+            continue;
+        case '\f':
+            out += "\\f";
+            continue;
+        case '\n':
+            out += "\\n";
+            continue;
+        case '\r':
+            out += "\\r";
+            continue;
+        case '\t':
+            out += "\\t";
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            unicodeEscape(c);
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) < 0xA0) { // C1: U+0080..U+009F
+            unicodeEscape(static_cast<unsigned char>(text[i + 1]));
+            ++i;
+        } else if (c == 0xE2 && text.substr(i + 1, 1) == "\x80" && i + 2 < text.size() &&
+                   (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) { // U+2028, U+2029
+            unicodeEscape(text[i + 2] == '\xA8' ? 0x2028 : 0x2029);
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string JsonRecord(const FileInfo& f) {
+    const bool valid = IsValidUtf8(f.FullPath);
+    std::string out = "{\"path\":";
+    out += JsonString(valid ? std::string(f.FullPath) : ValidUtf8(f.FullPath));
+    if (!valid) {
+        out += ",\"path_bytes\":\"" + Base64(f.FullPath) + '"';
+    }
+    out += ",\"size\":" + std::to_string(f.FileSize);
+    out += ",\"type\":\"";
+    out += TypeClassKey(f.TypeClass);
+    out += "\",\"risk\":" + (f.RiskScore == NotAnalysed ? "null" : std::to_string(f.RiskScore));
+    out += ",\"created\":\"" + IsoDateTimeWithOffset(f.CreationDate);
+    out += "\",\"modified\":\"" + IsoDateTimeWithOffset(f.LastWriteDate);
+    out += "\",\"accessed\":\"" + IsoDateTimeWithOffset(f.LastAccessDate) + "\"}\n";
+    return out;
+}
+
+std::string CsvHeader() {
+    return "path,size,type,risk,created,modified,accessed\r\n";
+}
+
+std::string CsvRecord(const FileInfo& f, bool fullPath) {
+    std::string path = ValidUtf8(fullPath ? f.FullPath : f.FileName);
+    if (!path.empty() && std::string_view("=+-@\t\r").find(path[0]) != std::string_view::npos) {
+        path.insert(0, 1, '\'');
+    }
+    std::string out;
+    AppendCsvField(out, path);
+    out += ',' + std::to_string(f.FileSize) + ',';
+    out += TypeClassKey(f.TypeClass);
+    out += ',' + RiskText(f.RiskScore) + ',' + IsoDateTimeWithOffset(f.CreationDate) + ',' +
+           IsoDateTimeWithOffset(f.LastWriteDate) + ',' + IsoDateTimeWithOffset(f.LastAccessDate) +
+           "\r\n";
+    return out;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A found file as other programs read it: JSON lines (brontelix-cli --print json) and CSV rows
+// (the CSV export). Both use the same field names and values, so a script can take either:
+//   path      the full path (or, in CSV, the name when only names are asked for); bytes that are
+//             not valid UTF-8 become U+FFFD, one for each such byte
+//   size      in bytes
+//   type      the type class as a lower-case name (TypeClassKey)
+//   risk      the deletion-risk score 0..10; JSON null / an empty CSV field when not analysed
+//   created, modified, accessed
+//             local time in ISO 8601 with the UTC offset in force then, to the second
+// JSON adds "path_bytes", the exact bytes of the path in base64, to the records whose path is not
+// valid UTF-8, and only to those.
+
+#include "TDateTime.h"
+#include "UnitFileInfo.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// "video", "audio", "raster_image", ... "unclassified": fixed, for scripts to match on.
+[[nodiscard]] std::string_view TypeClassKey(std::uint8_t typeClass);
+
+// "2026-12-15T08:01:02+01:00". The offset is the one the time zone had at that local time; in
+// the hour that is repeated when summer time ends, either reading may be given.
+[[nodiscard]] std::string IsoDateTimeWithOffset(TDateTime local);
+
+// `bytes` with every byte that is not part of a valid UTF-8 sequence replaced by U+FFFD.
+[[nodiscard]] std::string ValidUtf8(std::string_view bytes);
+
+// RFC 4648 base64 with padding.
+[[nodiscard]] std::string Base64(std::string_view bytes);
+
+// `text` (valid UTF-8) as a JSON string with its quotes. Control characters (C0, DEL, C1) and
+// U+2028, U+2029 are written as \u escapes (or \n, \t, ...), so the line is plain to any reader.
+[[nodiscard]] std::string JsonString(std::string_view text);
+
+// One JSON object and "\n".
+[[nodiscard]] std::string JsonRecord(const FileInfo& f);
+
+// The CSV header row, "path,size,type,risk,created,modified,accessed" and CR LF.
+[[nodiscard]] std::string CsvHeader();
+
+// One CSV row and CR LF (RFC 4180): a field holding a comma, a quote, CR or LF is quoted, its
+// quotes doubled. A path field that starts with "=", "+", "-", "@", TAB or CR (a name, or a path
+// below a relative folder) gets a leading "'", so that a spreadsheet shows it as text instead of
+// running it as a formula; full paths start with "/" and are never changed.
+[[nodiscard]] std::string CsvRecord(const FileInfo& f, bool fullPath);

@@ -14,10 +14,12 @@ template <typename T> using Choices = std::vector<std::pair<std::string, T>>;
 const Choices<DatePeriod> kPeriods = {{"today", PeriodToday},   {"yesterday", PeriodYesterday},
                                       {"week", PeriodThisWeek}, {"month", PeriodThisMonth},
                                       {"year", PeriodThisYear}, {"earlier", PeriodEarlier}};
-const Choices<PrintFormat> kPrintFormats = {
-    {"list", PrintFormat::List}, {"long", PrintFormat::Long}, {"null", PrintFormat::Null}};
-const Choices<ExportFormat> kExportFormats = {{"txt", ExportFormat::Txt},
-                                              {"htm", ExportFormat::Htm}};
+const Choices<PrintFormat> kPrintFormats = {{"list", PrintFormat::List},
+                                            {"long", PrintFormat::Long},
+                                            {"null", PrintFormat::Null},
+                                            {"json", PrintFormat::Json}};
+const Choices<ExportFormat> kExportFormats = {
+    {"txt", ExportFormat::Txt}, {"htm", ExportFormat::Htm}, {"csv", ExportFormat::Csv}};
 const Choices<ExportEncoding> kEncodings = {{"utf8", ExportEncoding::Utf8},
                                             {"utf16le", ExportEncoding::Utf16le}};
 const Choices<SortKey> kSortKeys = {{"size", SortBySize},
@@ -130,7 +132,12 @@ void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folde
         "long: size, TAB, type class, TAB, risk, TAB, created,\n"
         "      TAB, modified, TAB, accessed (ISO 8601, local),\n"
         "      TAB, full path\n"
-        "null: full paths, each followed by a NUL byte");
+        "null: full paths, each followed by a NUL byte\n"
+        "json: a JSON object per line: path, size, type, risk\n"
+        "      (null without -a), created, modified, accessed\n"
+        "      (ISO 8601, local, with the UTC offset); a byte of\n"
+        "      the path that is not UTF-8 is given as U+FFFD\n"
+        "      and the path's exact bytes as path_bytes (base64)");
     app.add_flag("-q,--quiet", o.quiet, "no progress and no summary");
     app.add_option("-e,--export", o.exportFile, "write the list to FILE as the export dialog would")
         ->option_text("FILE")
@@ -138,7 +145,9 @@ void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folde
             Check([](const std::string& v) { return !v.empty(); }, "option --export needs a file"));
     AddChoice<ExportFormat>(
         app, "--format", kExportFormats, [&o](ExportFormat f) { o.format = f; },
-        Bars(kExportFormats), "(default: from FILE's extension, else txt)");
+        Bars(kExportFormats),
+        "(default: from FILE's extension, else txt);\n"
+        "csv: always UTF-8, sizes in bytes, the fields of json");
     AddChoice<ExportEncoding>(
         app, "--encoding", kEncodings, [&o](ExportEncoding e) { o.encoding = e; }, Bars(kEncodings),
         "(default utf8)");

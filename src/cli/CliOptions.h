@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-enum class PrintFormat { List, Long, Null };
+enum class PrintFormat { List, Long, Null, Json };
 
 struct CliOptions {
     std::string folder;

@@ -6,6 +6,7 @@
 #include "ExportCleanup.h"
 #include "ExportWriters.h"
 #include "LanguageTable.h"
+#include "MachineRecords.h"
 #include "Output.h"
 #include "SearchRun.h"
 #include "SortList.h"
@@ -34,7 +35,8 @@ std::string IsoText(TDateTime t) {
     return FormatDateTimePattern(t, "yyyy-MM-dd'T'HH:mm:ss");
 }
 
-// The listing is byte-exact (names are not made terminal-safe): scripts read it.
+// The listing is byte-exact (names are not made terminal-safe): scripts read it. JSON, which
+// must be valid UTF-8, carries the exact bytes of a path that is not beside its readable text.
 void PrintFile(const FileInfo& f, PrintFormat format, std::string& out) {
     switch (format) {
     case PrintFormat::List:
@@ -49,6 +51,9 @@ void PrintFile(const FileInfo& f, PrintFormat format, std::string& out) {
     case PrintFormat::Null:
         out += f.FullPath;
         out += '\0';
+        break;
+    case PrintFormat::Json:
+        out += JsonRecord(f);
         break;
     }
 }

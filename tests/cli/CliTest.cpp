@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -366,9 +367,13 @@ TEST_F(CliTree, exportsInEveryFormatAndLanguage) {
         {"--export " + Quote(out / "a.htm"), "a.htm", "\xEF\xBB\xBF<HTML>", "charset = utf8\""},
         {"--export " + Quote(out / "b") + " --format htm --encoding utf16le", "b.htm",
          "\xFF\xFE" + Utf16LeBytes(u"<H"), Utf16LeBytes(u"charset = utf16\"")},
-        {"--export " + Quote(out / "c.csv"), "c.csv.txt",
+        {"--export " + Quote(out / "c.csv") + " --format txt", "c.csv.txt",
          "\xEF\xBB\xBFList of files found by Brontelix\r\n",
          "\t" + root.string() + "/open/big.bin\r\n"},
+        // CSV from the name, UTF-8 with sizes in bytes whatever is asked.
+        {"--export " + Quote(out / "f.csv") + " --encoding utf16le --mib", "f.csv",
+         "\xEF\xBB\xBFpath,size,type,risk,created,modified,accessed\r\n",
+         root.string() + "/open/big.bin,1048576,executable,,"},
         {"--export " + Quote(out / "d.txt") + " --encoding utf16le --name-only --mib", "d.txt",
          "\xFF\xFE", Utf16LeBytes(u"1.00 MiB\tbig.bin\r\n")},
         {"--export " + Quote(out / "e.txt") + " --lang ru", "e.txt", "\xEF\xBB\xBF",
@@ -742,4 +747,185 @@ TEST_F(CliTree, decimalSizeUnderACommaLocale) {
         EXPECT_EQ(std::count(listed.begin(), listed.end(), root.string() + "/one-less"), 0) << size;
         EXPECT_EQ(std::count(listed.begin(), listed.end(), root.string() + "/exact"), 1) << size;
     }
+}
+
+namespace {
+
+// The records of a JSON-lines output (mode "json": path, exact path bytes, size, type, risk,
+// created, modified, accessed, whether path_bytes was given) or of a CSV file (mode "csv": its
+// fields), as Python's json and csv modules read them. Python also checks that the JSON output
+// is valid UTF-8 and that every object has exactly the documented keys in their order.
+std::vector<std::vector<std::string>> ReadWithPython(const std::string& mode,
+                                                     const fs::path& file) {
+    static const char* const kScript = R"(import base64, csv, json, sys
+mode, name = sys.argv[1], sys.argv[2]
+out = sys.stdout.buffer
+def put(row):
+    out.write(b'%d\n' % len(row))
+    for x in row:
+        b = x if isinstance(x, bytes) else str(x).encode('utf-8')
+        out.write(b'%d:' % len(b) + b)
+if mode == 'json':
+    text = open(name, 'rb').read().decode('utf-8')
+    assert text.endswith('\n')
+    for line in text[:-1].split('\n'):
+        o = json.loads(line)
+        given = 'path_bytes' in o
+        keys = ['path'] + (['path_bytes'] if given else []) + \
+            ['size', 'type', 'risk', 'created', 'modified', 'accessed']
+        assert list(o) == keys, list(o)
+        assert type(o['size']) is int and (o['risk'] is None or type(o['risk']) is int)
+        raw = base64.b64decode(o['path_bytes'], validate=True) if given else o['path'].encode()
+        risk = 'null' if o['risk'] is None else o['risk']
+        put([o['path'], raw, o['size'], o['type'], risk, o['created'], o['modified'],
+             o['accessed'], given])
+else:
+    with open(name, newline='', encoding='utf-8-sig') as f:
+        for row in csv.reader(f, strict=True):
+            put(row)
+)";
+    const fs::path script = file.string() + ".py";
+    std::ofstream(script) << kScript;
+    const Result r = Shell("python3 " + Quote(script) + " " + mode + " " + Quote(file));
+    fs::remove(script);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::vector<std::string>> rows;
+    const std::string& text = r.out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t line = text.find('\n', at);
+        const std::size_t count = std::stoul(text.substr(at, line - at));
+        at = line + 1;
+        rows.emplace_back();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t colon = text.find(':', at);
+            const std::size_t length = std::stoul(text.substr(at, colon - at));
+            rows.back().push_back(text.substr(colon + 1, length));
+            at = colon + 1 + length;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// Names that break naive readers, each with the valid UTF-8 text JSON and CSV give for it.
+TEST(CliRecords, hostileNamesReadBackByJsonAndCsvParsers) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Name {
+        std::string raw;
+        std::string text;
+    } names[] = {
+        {"say \"cheese\"", "say \"cheese\""},
+        {"back\\slash\\", "back\\slash\\"},
+        {"new\nline", "new\nline"},
+        {"tab\there", "tab\there"},
+        {"cr\rlf\r\n", "cr\rlf\r\n"},
+        {"ctl \x01\x1B[2J\x7F", "ctl \x01\x1B[2J\x7F"},
+        {"c1 \xC2\x85\xC2\x9B, ls \xE2\x80\xA8", "c1 \xC2\x85\xC2\x9B, ls \xE2\x80\xA8"},
+        {"comma, \"and\" quote", "comma, \"and\" quote"},
+        {"\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE \xF0\x9D\x84\x9E",
+         "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE \xF0\x9D\x84\x9E"},
+        {"latin1 caf\xE9", "latin1 caf" + fffd},
+        {"cut \xE3\x83", "cut " + fffd + fffd},
+        {"raw csi \x9B"
+         "2J",
+         "raw csi " + fffd + "2J"},
+        {"=1+1", "=1+1"},
+    };
+    const fs::path root =
+        fs::temp_directory_path() / ("brontelix-hostile-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    // Modified in summer, read in winter: the offsets differ.
+    std::tm summer{};
+    summer.tm_year = 126;
+    summer.tm_mon = 6;
+    summer.tm_mday = 1;
+    summer.tm_hour = 12;
+    std::tm winter{};
+    winter.tm_year = 126;
+    winter.tm_mday = 15;
+    winter.tm_hour = 7;
+    winter.tm_min = 1;
+    winter.tm_sec = 2;
+    const timespec times[2] = {{timegm(&winter), 0}, {timegm(&summer), 0}};
+    std::map<std::string, std::size_t> byText;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const fs::path p = root / names[i].raw;
+        std::ofstream(p).close();
+        fs::resize_file(p, 1000 + i);
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << names[i].text;
+        byText[names[i].text] = i;
+    }
+    const std::string zone = "TZ='CET-1CEST,M3.5.0,M10.5.0/3' ";
+    const fs::path saved = root.string() + ".out";
+
+    for (const std::string& order : {std::string(), std::string(" -a --sort size --ascending")}) {
+        const Result r = Shell(zone + kCli + " -q -s 0 --print json" + order + " " + Quote(root));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::ofstream(saved, std::ios::binary) << r.out;
+        const auto records = ReadWithPython("json", saved);
+        ASSERT_EQ(records.size(), std::size(names)) << order;
+        std::vector<std::size_t> seen;
+        for (const auto& record : records) {
+            ASSERT_EQ(record.size(), 9u);
+            const std::string text =
+                record[0].substr(std::min(record[0].size(), root.string().size() + 1));
+            ASSERT_TRUE(byText.contains(text)) << record[0];
+            const std::size_t i = byText[text];
+            seen.push_back(i);
+            const Name& n = names[i];
+            EXPECT_EQ(record[0], root.string() + "/" + n.text);
+            EXPECT_EQ(record[1], root.string() + "/" + n.raw) << n.text;
+            EXPECT_EQ(record[8], n.raw == n.text ? "False" : "True") << n.text; // path_bytes given
+            EXPECT_EQ(record[2], std::to_string(1000 + i));
+            EXPECT_EQ(record[3], "unclassified");
+            EXPECT_EQ(record[4] == "null", order.empty()) << record[4];
+            EXPECT_EQ(record[5].size(), 25u) << record[5]; // created: now, in winter
+            EXPECT_TRUE(record[5].ends_with("+01:00")) << record[5];
+            EXPECT_EQ(record[6], "2026-07-01T14:00:00+02:00");
+            EXPECT_EQ(record[7], "2026-01-15T08:01:02+01:00");
+        }
+        if (!order.empty()) {
+            EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "sorted by size";
+        }
+    }
+
+    for (const bool nameOnly : {false, true}) {
+        const fs::path csv = root.string() + (nameOnly ? "-names.csv" : "-paths.csv");
+        const Result r = Shell(zone + kCli + " -q -s 0 --export " + Quote(csv) +
+                               (nameOnly ? " --name-only " : " ") + Quote(root));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto rows = ReadWithPython("csv", csv);
+        fs::remove(csv);
+        ASSERT_EQ(rows.size(), std::size(names) + 1);
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"path", "size", "type", "risk", "created",
+                                                     "modified", "accessed"}));
+        std::vector<std::size_t> seen;
+        for (std::size_t k = 1; k < rows.size(); ++k) {
+            const auto& row = rows[k];
+            ASSERT_EQ(row.size(), 7u);
+            std::string text = row[0];
+            if (nameOnly) {
+                // A name that a spreadsheet would run as a formula comes with a leading "'".
+                EXPECT_NE(text, "=1+1");
+                text = text == "'=1+1" ? "=1+1" : text;
+            } else {
+                ASSERT_TRUE(text.starts_with(root.string() + "/")) << text;
+                text = text.substr(root.string().size() + 1);
+            }
+            ASSERT_TRUE(byText.contains(text)) << row[0];
+            const std::size_t i = byText[text];
+            seen.push_back(i);
+            EXPECT_EQ(row[1], std::to_string(1000 + i));
+            EXPECT_EQ(row[2], "unclassified");
+            EXPECT_EQ(row[3], "");
+            EXPECT_EQ(row[5], "2026-07-01T14:00:00+02:00");
+            EXPECT_EQ(row[6], "2026-01-15T08:01:02+01:00");
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "each name once";
+    }
+    fs::remove(saved);
+    fs::remove_all(root);
 }

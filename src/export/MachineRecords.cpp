@@ -3,46 +3,34 @@
 #include "Utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 namespace {
 
-// The UTC offset, in seconds, in force at a local date and time. Files of one search cluster in
-// few hours, and asking the time zone is slow next to writing a record (mktime looks at
-// /etc/localtime each time when TZ is not set: microseconds), so the answers are kept by the
-// local minute (offsets change on whole minutes, apart from old local mean times).
-long UtcOffsetAt(const DateTimeFields& f) {
-    struct Entry {
-        std::int64_t minute = INT64_MIN;
-        long offset = 0;
-    };
-    thread_local std::array<Entry, 256> cache;
-    thread_local std::string zone; // TZ as the cache knows it: a new zone starts it afresh
-    const char* tz = std::getenv("TZ");
-    if (zone != (tz == nullptr ? "\x01unset" : tz)) {
-        zone = tz == nullptr ? "\x01unset" : tz;
-        cache.fill(Entry{});
-    }
-    const std::int64_t minute =
-        ((static_cast<std::int64_t>(f.year) * 12 + f.month) * 31 + f.day) * 1440 + f.hour * 60 +
-        f.minute;
-    Entry& entry = cache[static_cast<std::uint64_t>(minute) % cache.size()];
-    if (entry.minute != minute) {
+// The UTC offset, in seconds, in force at a local date and time: the offset of the instant that
+// this local time names. localtime_r, unlike mktime, does not look at /etc/localtime again on
+// every call (microseconds each when TZ is not set), and two calls settle it: the offset near the
+// time, then the offset at the instant that offset gives.
+long UtcOffsetAt(TDateTime local, const DateTimeFields& f) {
+    constexpr std::int64_t kUnixEpochDay = 25569; // 1970-01-01
+    const std::int64_t seconds =
+        (DateOf(local) - kUnixEpochDay) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
+    auto offsetAt = [](std::int64_t instant) {
+        const auto t = static_cast<std::time_t>(instant);
         std::tm tm{};
-        tm.tm_year = f.year - 1900;
-        tm.tm_mon = f.month - 1;
-        tm.tm_mday = f.day;
-        tm.tm_hour = f.hour;
-        tm.tm_min = f.minute;
-        tm.tm_isdst = -1; // the zone decides
-        (void)std::mktime(&tm);
-        entry = {minute, tm.tm_gmtoff};
+        return localtime_r(&t, &tm) != nullptr ? tm.tm_gmtoff : 0L;
+    };
+    long offset = offsetAt(seconds);
+    for (int i = 0; i < 2; ++i) {
+        const long next = offsetAt(seconds - offset);
+        if (next == offset) {
+            break;
+        }
+        offset = next; // near a change of offset; a time that was skipped takes the later one
     }
-    return entry.offset;
+    return offset;
 }
 
 void AppendTwo(std::string& out, int value) {
@@ -86,7 +74,7 @@ std::string IsoDateTimeWithOffset(TDateTime local) {
     (void)std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day,
                         f.hour, f.minute, f.second);
     std::string out = date;
-    const long offset = UtcOffsetAt(f);
+    const long offset = UtcOffsetAt(local, f);
     const long minutes = (offset < 0 ? -offset : offset) / 60;
     out += offset < 0 ? '-' : '+';
     AppendTwo(out, static_cast<int>(minutes / 60));

@@ -76,6 +76,7 @@ const Format kFormats[] = {
     {"txt-utf16", ExportFormat::Txt, ExportEncoding::Utf16le, ".txt"},
     {"htm-utf8", ExportFormat::Htm, ExportEncoding::Utf8, ".htm"},
     {"htm-utf16", ExportFormat::Htm, ExportEncoding::Utf16le, ".htm"},
+    {"csv", ExportFormat::Csv, ExportEncoding::Utf8, ".csv"}, // always UTF-8
 };
 
 bool Txt8(const std::string& path, const ExportInput& in) {
@@ -109,6 +110,8 @@ TEST_F(ExportFiles, matchExpectedFilesByteForByte) {
     const FileList empty;
     const FileList three = ThreeFiles();
     const bool update = std::getenv("BRONTELIX_UPDATE_EXPECTED") != nullptr;
+    setenv("TZ", "UTC0", 1); // the CSV dates carry the offset
+    tzset();
     for (const Format& format : kFormats) {
         for (const auto& [listName, list] :
              {std::pair{"empty", &empty}, std::pair{"three", &three}}) {

@@ -3,12 +3,16 @@
 #include "DialogBanner.h"
 #include "FileManagerEntries.h"
 #include "LanguageTable.h"
+#include "ScanFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -79,9 +83,79 @@ TSettingsForm::TSettingsForm(TSettings& settings, Registry* store, MessageBox me
                                                       m_settings.StyleHotSettings <= 2
                                                   ? m_settings.StyleHotSettings
                                                   : -1);
+    BuildSearchPage();
     // A fixed size, as a single-border dialog: the layout gives it what the language needs.
     LabelLogo->setMinimumWidth(520);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TSettingsForm::BuildSearchPage() {
+    TabSheetSearch = new QWidget;
+    PageControlSettings->addTab(TabSheetSearch, Text(RowSettingsPageSearch));
+    auto* page = new QVBoxLayout(TabSheetSearch);
+    LabelExcludedFolders = new QLabel(Text(RowExcludedFolders), TabSheetSearch);
+    LabelExcludedFolders->setWordWrap(true);
+    ListBoxExcludedFolders = new QListWidget(TabSheetSearch);
+    ListBoxExcludedFolders->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // As tall as the first page's lines, so that the dialog keeps its size.
+    ListBoxExcludedFolders->setFixedHeight(fontMetrics().height() * 6);
+    for (const std::string& pattern : m_settings.ExcludedFolders) {
+        auto* item = new QListWidgetItem(QString::fromStdString(pattern), ListBoxExcludedFolders);
+        item->setFlags(item->flags() | Qt::ItemIsEditable); // a pattern may be corrected in place
+    }
+    LabelExcludedFolders->setBuddy(ListBoxExcludedFolders);
+    EditExcludePattern = new QLineEdit(TabSheetSearch);
+    ButtonAddExclude = new QPushButton(Text(RowAdd), TabSheetSearch);
+    ButtonRemoveExclude = new QPushButton(Text(RowRemove), TabSheetSearch);
+    for (QPushButton* button : {ButtonAddExclude, ButtonRemoveExclude}) {
+        button->setAutoDefault(false); // Enter in the pattern line adds it, nothing else
+    }
+    ButtonRemoveExclude->setEnabled(false);
+    auto* row = new QHBoxLayout;
+    row->addWidget(EditExcludePattern, 1);
+    row->addWidget(ButtonAddExclude);
+    row->addWidget(ButtonRemoveExclude);
+    page->addWidget(LabelExcludedFolders);
+    page->addWidget(ListBoxExcludedFolders);
+    page->addLayout(row);
+    page->addStretch(1);
+
+    PickFolder = [this] {
+        return QFileDialog::getExistingDirectory(this, Text(RowExcludedFolders));
+    };
+    connect(ButtonAddExclude, &QPushButton::clicked, this, &TSettingsForm::ButtonAddExcludeClick);
+    connect(EditExcludePattern, &QLineEdit::returnPressed, this,
+            &TSettingsForm::ButtonAddExcludeClick);
+    connect(ButtonRemoveExclude, &QPushButton::clicked, this,
+            &TSettingsForm::ButtonRemoveExcludeClick);
+    connect(ListBoxExcludedFolders, &QListWidget::itemSelectionChanged, this, [this] {
+        ButtonRemoveExclude->setEnabled(!ListBoxExcludedFolders->selectedItems().isEmpty());
+    });
+}
+
+void TSettingsForm::ButtonAddExcludeClick() {
+    QString pattern = EditExcludePattern->text();
+    if (pattern.trimmed().isEmpty()) {
+        const QString folder = PickFolder ? PickFolder() : QString();
+        if (folder.isEmpty()) {
+            return;
+        }
+        pattern = QString::fromStdString(GlobEscaped(folder.toStdString()));
+    }
+    EditExcludePattern->clear();
+    QList<QListWidgetItem*> same = ListBoxExcludedFolders->findItems(pattern, Qt::MatchExactly);
+    if (same.isEmpty()) {
+        auto* item = new QListWidgetItem(pattern, ListBoxExcludedFolders);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        same << item;
+    }
+    ListBoxExcludedFolders->setCurrentItem(same.front());
+}
+
+void TSettingsForm::ButtonRemoveExcludeClick() {
+    for (QListWidgetItem* item : ListBoxExcludedFolders->selectedItems()) {
+        delete item;
+    }
 }
 
 void TSettingsForm::ButtonActivateIntegrationClick() {
@@ -141,6 +215,9 @@ void TSettingsForm::FormCloseQuery() {
     chosen.animationIcon = CheckBoxAnimationIcon->isChecked();
     chosen.minimizeToTray = CheckBoxMinimizeToTray->isChecked();
     chosen.styleHotSettings = ComboBoxStyleHotSettings->currentIndex();
+    for (int i = 0; i < ListBoxExcludedFolders->count(); ++i) {
+        chosen.excludedFolders.push_back(ListBoxExcludedFolders->item(i)->text().toStdString());
+    }
     if (!StoreDialogSettings(m_store, m_settings, chosen) && m_messageBox) {
         m_messageBox(Text(RowNoRegistryAccess), Text(RowError), QMessageBox::Critical);
     }

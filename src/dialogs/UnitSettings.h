@@ -12,6 +12,8 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTabWidget;
 
@@ -40,6 +42,16 @@ public:
     std::function<bool(const QString& text, const QString& caption)> AskYesNo;
     QLabel* LabelStyleHotSettings = nullptr;
     QComboBox* ComboBoxStyleHotSettings = nullptr;
+    // The page "Search": what the search leaves out, a pattern or a folder a line.
+    QWidget* TabSheetSearch = nullptr;
+    QLabel* LabelExcludedFolders = nullptr;
+    QListWidget* ListBoxExcludedFolders = nullptr;
+    QLineEdit* EditExcludePattern = nullptr; // Add takes what is typed here
+    QPushButton* ButtonAddExclude = nullptr;
+    QPushButton* ButtonRemoveExclude = nullptr;
+    // Asks for a folder to leave out when Add finds nothing typed; "" when none is picked. A
+    // folder dialog unless replaced (tests pick themselves).
+    std::function<QString()> PickFolder;
 
     // Every way of closing ends here: the options are stored once.
     void done(int result) override;
@@ -51,6 +63,10 @@ private:
     void ButtonActivateIntegrationClick();
     void ButtonDeactivateIntegrationClick();
     void Tell(const QString& text, const QString& caption, QMessageBox::Icon icon) const;
+    void BuildSearchPage();
+    // Adds what is typed, or else a picked folder (escaped, so that it names only itself).
+    void ButtonAddExcludeClick();
+    void ButtonRemoveExcludeClick();
 
     TSettings& m_settings;
     Registry* m_store;

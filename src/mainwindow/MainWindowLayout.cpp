@@ -184,16 +184,19 @@ void TMainForm::BuildComponents() {
     auto* basic = new QVBoxLayout(TabSheetBasic);
     basic->setSpacing(2);
     CheckBoxSearchInSubfolders = new WrapCheckBox(196, TabSheetBasic);
+    CheckBoxOneFileSystem = new WrapCheckBox(196, TabSheetBasic);
     CheckBoxAutoscrollList = new WrapCheckBox(196, TabSheetBasic);
     CheckBoxShowFullPath = new WrapCheckBox(196, TabSheetBasic);
     CheckBoxShowSize = new WrapCheckBox(196, TabSheetBasic);
     CheckBoxAnalysis = new WrapCheckBox(196, TabSheetBasic);
-    for (QCheckBox* box : {CheckBoxSearchInSubfolders, CheckBoxAutoscrollList, CheckBoxShowFullPath,
-                           CheckBoxShowSize, CheckBoxAnalysis}) {
+    for (QCheckBox* box :
+         {CheckBoxSearchInSubfolders, CheckBoxOneFileSystem, CheckBoxAutoscrollList,
+          CheckBoxShowFullPath, CheckBoxShowSize, CheckBoxAnalysis}) {
         basic->addWidget(box);
     }
     basic->addStretch();
     CheckBoxSearchInSubfolders->setChecked(Settings.SearchInSubfolders);
+    CheckBoxOneFileSystem->setChecked(Settings.OneFileSystem);
     CheckBoxAutoscrollList->setChecked(Settings.AutoscrollList);
     CheckBoxShowFullPath->setChecked(Settings.ShowFullPath);
     CheckBoxShowSize->setChecked(Settings.ShowSize);
@@ -341,6 +344,7 @@ void TMainForm::ConnectHandlers() {
     auto nothing = [] {};
     auto repaint = [this] { ListBox->viewport()->update(); };
     mirror(CheckBoxSearchInSubfolders, &TSettings::SearchInSubfolders, nothing);
+    mirror(CheckBoxOneFileSystem, &TSettings::OneFileSystem, nothing);
     mirror(CheckBoxAutoscrollList, &TSettings::AutoscrollList, nothing);
     mirror(CheckBoxShowSize, &TSettings::ShowSize, repaint);
     mirror(CheckBoxShowFullPath, &TSettings::ShowFullPath, repaint);

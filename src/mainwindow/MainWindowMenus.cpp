@@ -154,6 +154,7 @@ void TMainForm::ApplyLanguage() {
     PageControlHotSettings->setTabText(0, Text(RowPageBasic));
     PageControlHotSettings->setTabText(1, Text(RowPageExtra));
     CheckBoxSearchInSubfolders->setText(Text(RowSearchInSubfolders));
+    CheckBoxOneFileSystem->setText(Text(RowOneFileSystem));
     CheckBoxAutoscrollList->setText(Text(RowAutoscrollList));
     CheckBoxShowFullPath->setText(Text(RowShowFullPath));
     CheckBoxShowSize->setText(Text(RowShowSize));

@@ -25,6 +25,8 @@ ScanOptions TMainForm::SearchOptions() const {
     o.root = SearchRoot;
     o.minSizeBytes = MinSizeBytes;
     o.searchInSubfolders = Settings.SearchInSubfolders;
+    o.oneFileSystem = Settings.OneFileSystem;
+    o.excludes = ExcludesForRoot(Settings.ExcludedFolders, SearchRoot);
     o.analyze = CheckBoxAnalysis->isChecked();
     o.dateFilters.CompareCreated = Settings.CompareCreated;
     o.dateFilters.CompareModified = Settings.CompareModified;
@@ -184,9 +186,9 @@ void TMainForm::ShowUnreadableFolders() {
 void TMainForm::EnableSearchControls(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              LabelPathForSearch, ComboBoxPath, SpeedButtonUpdateDrives, LabelMinimumSize,
-             ComboBoxMinSize, LabelMiB, CheckBoxSearchInSubfolders, CheckBoxAnalysis,
-             CheckBoxCompareCreated, CheckBoxCompareModified, CheckBoxCompareAccessed,
-             GroupBoxDetails}) {
+             ComboBoxMinSize, LabelMiB, CheckBoxSearchInSubfolders, CheckBoxOneFileSystem,
+             CheckBoxAnalysis, CheckBoxCompareCreated, CheckBoxCompareModified,
+             CheckBoxCompareAccessed, GroupBoxDetails}) {
         w->setEnabled(enabled);
     }
     ComboBoxCompareCreated->setEnabled(enabled && Settings.CompareCreated);

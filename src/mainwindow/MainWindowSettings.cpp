@@ -71,6 +71,7 @@ void TMainForm::LoadWindowSettings() {
     for (int i = 0; i < 8; ++i) {
         boxes[i]->setChecked(*fields[i]); // the boxes copy their state into the record
     }
+    CheckBoxOneFileSystem->setChecked(Settings.OneFileSystem);
     for (int i = 0; i < 3; ++i) {
         // The period names come with the language; the index must hold until they do.
         while (periods[i]->count() < 6) {

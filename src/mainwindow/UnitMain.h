@@ -107,6 +107,7 @@ public:
     QWidget* TabSheetBasic = nullptr;
     QWidget* TabSheetExtra = nullptr;
     QCheckBox* CheckBoxSearchInSubfolders = nullptr;
+    QCheckBox* CheckBoxOneFileSystem = nullptr;
     QCheckBox* CheckBoxAutoscrollList = nullptr;
     QCheckBox* CheckBoxShowFullPath = nullptr;
     QCheckBox* CheckBoxShowSize = nullptr;

@@ -245,8 +245,8 @@ private slots:
         QVERIFY(w.isSearching());
         for (QWidget* locked : std::initializer_list<QWidget*>{
                  w.ComboBoxPath, w.ComboBoxMinSize, w.SpeedButtonUpdateDrives,
-                 w.CheckBoxSearchInSubfolders, w.CheckBoxAnalysis, w.CheckBoxCompareCreated,
-                 w.ComboBoxCompareCreated, w.GroupBoxDetails}) {
+                 w.CheckBoxSearchInSubfolders, w.CheckBoxOneFileSystem, w.CheckBoxAnalysis,
+                 w.CheckBoxCompareCreated, w.ComboBoxCompareCreated, w.GroupBoxDetails}) {
             QVERIFY2(!locked->isEnabled(),
                      qPrintable(locked->objectName() + locked->metaObject()->className()));
         }
@@ -531,6 +531,7 @@ private slots:
                 {w.PageControlHotSettings->tabText(0), RowPageBasic},
                 {w.PageControlHotSettings->tabText(1), RowPageExtra},
                 {w.CheckBoxSearchInSubfolders->text(), RowSearchInSubfolders},
+                {w.CheckBoxOneFileSystem->text(), RowOneFileSystem},
                 {w.CheckBoxAutoscrollList->text(), RowAutoscrollList},
                 {w.CheckBoxShowFullPath->text(), RowShowFullPath},
                 {w.CheckBoxShowSize->text(), RowShowSize},

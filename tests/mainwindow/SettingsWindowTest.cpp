@@ -5,16 +5,21 @@
 #include "UnitAbout.h"
 #include "UnitMain.h"
 #include "UnitSettings.h"
+#include "WindowSearch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -59,6 +64,8 @@ private slots:
             QVERIFY(!w.SettingsUnavailable);
             w.show();
             w.CheckBoxAnalysis->setChecked(true);
+            QVERIFY(!w.CheckBoxOneFileSystem->isChecked());
+            w.CheckBoxOneFileSystem->setChecked(true);
             w.ComboBoxMinSize->setEditText("2.5");
             w.ComboBoxCompareModified->setCurrentIndex(3);
             w.EnglishClick(LangPolish);
@@ -68,6 +75,8 @@ private slots:
         TMainForm again({}, services());
         QVERIFY(again.CheckBoxAnalysis->isChecked());
         QVERIFY(again.Settings.Analyze);
+        QVERIFY(again.CheckBoxOneFileSystem->isChecked());
+        QVERIFY(again.Settings.OneFileSystem);
         QCOMPARE(again.ComboBoxMinSize->currentIndex(), -1);
         QCOMPARE(again.ComboBoxMinSize->currentText(), QString("2.5"));
         QCOMPARE(again.ComboBoxCompareModified->currentIndex(), 3);
@@ -214,6 +223,81 @@ private slots:
         // The window's menu item opens it.
         TMainForm w({}, services());
         QVERIFY(w.MenuSettings->isEnabled());
+    }
+
+    // The page "Search" edits the list of what is left out: a typed pattern (Enter adds it), a
+    // picked folder (escaped, once only), a removal; closing stores the list.
+    void settingsDialogEditsTheExcludedFolders() {
+        Registry store(folder());
+        QVERIFY(WriteDefaultSettings(store, LangEnglish));
+        TSettings settings;
+        settings.Lang = LangPolish;
+        settings.ExcludedFolders = {"node_modules", "old"};
+        TSettingsForm dialog(settings, &store,
+                             [](const QString&, const QString&, QMessageBox::Icon) {});
+        const auto polish = [](int row) {
+            return QString::fromUtf8(LanguageText(row, LangPolish).data());
+        };
+        QCOMPARE(dialog.PageControlSettings->count(), 2);
+        QCOMPARE(dialog.PageControlSettings->tabText(1), polish(RowSettingsPageSearch));
+        QCOMPARE(dialog.LabelExcludedFolders->text(), polish(RowExcludedFolders));
+        QCOMPARE(dialog.ButtonAddExclude->text(), polish(RowAdd));
+        QCOMPARE(dialog.ButtonRemoveExclude->text(), polish(RowRemove));
+        QCOMPARE(dialog.ListBoxExcludedFolders->count(), 2);
+        dialog.show();
+        dialog.PageControlSettings->setCurrentIndex(1);
+        bool asked = false;
+        dialog.AskYesNo = [&asked](const QString&, const QString&) { return asked = true; };
+        dialog.EditExcludePattern->setFocus();
+        QTest::keyClicks(dialog.EditExcludePattern, "*.tmp/");
+        QTest::keyClick(dialog.EditExcludePattern, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!asked); // Enter pressed no other button
+        QVERIFY(dialog.EditExcludePattern->text().isEmpty());
+        int picks = 0;
+        dialog.PickFolder = [&picks] { return ++picks < 3 ? QString("/home/u/[x] cache") : ""; };
+        for (int click = 0; click < 3; ++click) {
+            QTest::mouseClick(dialog.ButtonAddExclude, Qt::LeftButton);
+        }
+        QCOMPARE(picks, 3);
+        QVERIFY(dialog.ButtonRemoveExclude->isEnabled()); // the added line is selected
+        dialog.ListBoxExcludedFolders->clearSelection();
+        QVERIFY(!dialog.ButtonRemoveExclude->isEnabled());
+        dialog.ListBoxExcludedFolders->findItems("old", Qt::MatchExactly)
+            .front()
+            ->setSelected(true);
+        QVERIFY(dialog.ButtonRemoveExclude->isEnabled());
+        QTest::mouseClick(dialog.ButtonRemoveExclude, Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        const std::vector<std::string> expected = {"node_modules", "*.tmp/",
+                                                   "/home/u/\\[x\\] cache"};
+        QCOMPARE(settings.ExcludedFolders, expected);
+        Registry reread(folder());
+        QVERIFY(reread.OpenKey(kBrontelixKey, false));
+        QCOMPARE(reread.ReadString("ExcludedFolders"),
+                 std::string("node_modules\n*.tmp/\n/home/u/\\[x\\] cache\n"));
+    }
+
+    // The window's box and the dialog's list reach the search: a folder left out by name, one
+    // by its full path, the file system as the box says.
+    void excludedFoldersAndOneFileSystemReachTheSearch() {
+        QTemporaryDir tree;
+        for (const char* file : {"a/f1", "b/f2", "c/f3"}) {
+            QVERIFY(QDir(tree.path()).mkpath(QFileInfo(tree.filePath(file)).path()));
+            QFile f(tree.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        std::optional<ScanOptions> seen;
+        TMainForm::Services s = services();
+        s.adjustScan = [&seen](ScanOptions& o) { seen = o; };
+        TMainForm w({}, s);
+        w.Settings.ExcludedFolders = {"a", GlobEscaped(tree.filePath("b").toStdString())};
+        w.CheckBoxOneFileSystem->setChecked(true);
+        QVERIFY(SearchTo(w, tree.path(), "0"));
+        QVERIFY(seen.has_value());
+        QVERIFY(seen->oneFileSystem);
+        QCOMPARE(w.Model->rowCount(), 1);
     }
 
     void aboutBoxOpensTheWebsiteOnEnterAndClosesOnEscape() {

@@ -44,7 +44,12 @@ void TMainForm::ButtonStartStopClick() {
         StopTrayAnimation();
         EnableSearchControls(true);
         StopSearch = true;
-        m_walkWaitingForIcons.reset();
+        if (m_walkWaitingForIcons) {
+            // Stopped before it walked: it ends here.
+            m_walkWaitingForIcons.reset();
+            FinishSearch();
+            return;
+        }
         if (m_run) {
             m_run->stop();
         }

@@ -201,6 +201,18 @@ private slots:
         TMainForm w({}, s);
         QSignalSpy loads(&w, &TMainForm::systemIconsLoaded);
         w.Settings.UseSystemIcon = true;
+        // Stopped while the icons load: the search ends then, and nothing is walked after.
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        QSignalSpy walked(&w, &TMainForm::searchStarted);
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText("0");
+        w.ButtonStartStop->click();
+        w.ButtonStartStop->click();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(loads.wait(30000));
+        QCOMPARE(walked.count(), 0);
+        QVERIFY(!w.isSearching());
+
         QVERIFY(SearchTo(w, root, "0"));
         QCOMPARE(loads.count(), 1);
         QVERIFY(w.Settings.SystemIconsLoaded);

@@ -193,11 +193,23 @@ QMenu* TMainForm::RowContextMenu(int row) {
         connect(menu->addAction(Text(text)), &QAction::triggered, this, act);
     }
     menu->setDefaultAction(menu->actions().first()); // what a double-click on the text does
+    // On every selected row, not only the one clicked; never while a search fills the list.
+    menu->addSeparator();
+    QAction* trash = menu->addAction(Text(RowMenuMoveToTrash));
+    trash->setShortcut(QKeySequence(Qt::Key_Delete));
+    trash->setEnabled(TrashOffered());
+    connect(trash, &QAction::triggered, this, &TMainForm::MoveSelectedToTrash);
     return menu;
 }
 
 void TMainForm::ShowRowContextMenu(int row, const QPoint& globalPos) {
-    ListBox->setCurrentIndex(Model->index(row));
+    // A click on one of several selected rows keeps them all selected, as file managers do.
+    const QModelIndex index = Model->index(row);
+    if (ListBox->selectionModel()->isSelected(index)) {
+        ListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    } else {
+        ListBox->setCurrentIndex(index);
+    }
     QMenu* menu = RowContextMenu(row);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
@@ -245,6 +257,7 @@ void TMainForm::ShowOwnProperties(const FileInfo& f) {
 void TMainForm::InstallWatchers() {
     new LayoutSettledWatcher(Panel, [this] { FitWindowToPanel(); });
     new RowMenuTrigger(ListBox, [this](int row, const QPoint& at) { ShowRowContextMenu(row, at); });
+    ListBox->onDeleteKey = [this] { MoveSelectedToTrash(); };
 }
 
 void TMainForm::FitWindowToPanel() {

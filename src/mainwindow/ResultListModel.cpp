@@ -47,6 +47,25 @@ void ResultListModel::clear() {
     endResetModel();
 }
 
+void ResultListModel::removeFiles(const std::vector<int>& rows) {
+    // From the last run to the first, so that the rows still to remove keep their numbers.
+    auto end = rows.rbegin();
+    while (end != rows.rend()) {
+        const int last = *end;
+        int first = last;
+        for (++end; end != rows.rend() && *end == first - 1; ++end) {
+            first = *end;
+        }
+        if (first < 0 || static_cast<std::size_t>(last) >= m_files.size()) {
+            continue;
+        }
+        beginRemoveRows(QModelIndex(), first, last);
+        const auto at = m_files.begin() + first;
+        m_files.erase(at, at + (last - first + 1));
+        endRemoveRows();
+    }
+}
+
 bool ResultListModel::sort(int code, bool registeredIconsInUse) {
     if (!IsValidSortCode(code)) {
         return false;

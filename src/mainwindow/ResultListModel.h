@@ -20,6 +20,9 @@ public:
     // Appends a whole batch with one row insertion.
     void appendBatch(std::vector<FileInfo>&& batch);
     void clear();
+    // Removes the rows given in ascending order, without repeats; one removal per run of
+    // neighbouring rows.
+    void removeFiles(const std::vector<int>& rows);
     // Reorders the rows by a sort code (see SortList); announces one layout change.
     [[nodiscard]] bool sort(int code, bool registeredIconsInUse);
 

@@ -3,6 +3,7 @@
 #include "Unithotsettings.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -18,7 +19,7 @@ int ClampedY(qint64 y) {
 ResultListView::ResultListView(TSettings* settings, QWidget* parent)
     : QListView(parent), m_settings(settings) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
@@ -315,4 +316,14 @@ void ResultListView::mouseDoubleClickEvent(QMouseEvent* event) {
         zone = ZoneAt(static_cast<int>(event->position().x()), m_delegate->lastRowButtons());
     }
     onRowAction(zone, current.row());
+}
+
+void ResultListView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier && onDeleteKey) {
+        onDeleteKey();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }

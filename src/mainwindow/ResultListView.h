@@ -1,6 +1,7 @@
 #pragma once
 // The result list: one column of rows of a fixed height, the size-column drag and the row
-// actions of a double-click. GUI thread only.
+// actions of a double-click. Several rows can be selected (Shift, Ctrl); the current row is the
+// one the details show. GUI thread only.
 //
 // Every row is RowHeight pixels high, so where a row lies is arithmetic: the view keeps no
 // per-row layout, and appending rows costs the same at a million rows as at ten (QListView lays
@@ -24,6 +25,8 @@ public:
 
     // A double-click on the selected row: the zone it hit, and the row.
     std::function<void(RowZone, int row)> onRowAction;
+    // The Delete key, on whatever rows are selected.
+    std::function<void()> onDeleteKey;
 
     // Whether x (viewport coordinates) lies on the boundary between size and name columns.
     [[nodiscard]] bool onSizeBoundary(int x) const;
@@ -53,6 +56,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     [[nodiscard]] int rowCount() const;

@@ -3,7 +3,8 @@
 // result list filling the rest; status bar, main menu and tray icon. Split by concern:
 // UnitMain.cpp (construction, state), MainWindowLayout.cpp (components), MainWindowMenus.cpp
 // (menus, language, commands), MainWindowSearch.cpp (a search run), MainWindowDetails.cpp
-// (details panel and file actions), MainWindowTray.cpp (tray icon), MainWindowInstance.cpp
+// (details panel and file actions), MainWindowTrash.cpp (moving files to the trash),
+// MainWindowTray.cpp (tray icon), MainWindowInstance.cpp
 // (the program's start and a second start's hand-over).
 //
 // Threads: everything here runs on the GUI thread. A search walks on the FolderScan's own
@@ -190,6 +191,13 @@ public:
     void ShowRowContextMenu(int row, const QPoint& globalPos);
     void OpenFileOfRow(int row);
     void CopyOfRow(int row, bool fullPath);
+    // Moving the selected rows' files to the trash: only while no search runs (nor a stopped
+    // one still delivers), after the user's Yes (and a second one for files of high deletion
+    // risk), and only files whose path still names the file that was listed.
+    [[nodiscard]] bool TrashOffered() const;
+    void MoveSelectedToTrash();
+    // The selected rows in ascending order.
+    [[nodiscard]] std::vector<int> SelectedRows() const;
     // Opens `url`, or says `failedRow` followed by `what` when nothing on this desktop could.
     void OpenOrSay(const QUrl& url, int failedRow, const QString& what);
     void SayCannot(int row, const QString& what);
@@ -255,6 +263,7 @@ private:
     void StartTrayAnimation();
     void StopTrayAnimation();
     void ShowOwnProperties(const FileInfo& file);
+    void RemoveTrashedRows(const std::vector<int>& rows);
     void LoadCompletedSound();
     void TakeStartupPath(const QStringList& arguments);
     [[nodiscard]] ScanOptions SearchOptions() const;

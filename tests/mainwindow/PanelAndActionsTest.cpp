@@ -488,9 +488,10 @@ private slots:
         for (QAction* a : menu->actions()) {
             texts << a->text();
         }
-        QCOMPARE(texts,
-                 (QStringList{Row(RowMenuShowInFolder), Row(RowMenuOpen), Row(RowMenuProperties),
-                              Row(RowMenuCopyFullPath), Row(RowMenuCopyName)}));
+        QCOMPARE(texts, (QStringList{Row(RowMenuShowInFolder), Row(RowMenuOpen),
+                                     Row(RowMenuProperties), Row(RowMenuCopyFullPath),
+                                     Row(RowMenuCopyName), QString(), Row(RowMenuMoveToTrash)}));
+        QVERIFY(menu->actions()[5]->isSeparator());
         menu->close();
         // The menu key: the selected row's menu.
         w.ListBox->setCurrentIndex(w.Model->index((odd + 1) % 3));
@@ -512,11 +513,13 @@ private slots:
              {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
             w.LanguageItems[lang]->trigger();
             std::unique_ptr<QMenu> items(w.RowContextMenu(odd));
-            const QList<QAction*> actions = items->actions();
-            QCOMPARE(actions.size(), 5);
+            QList<QAction*> actions = items->actions();
+            QCOMPARE(actions.size(), 7);
             for (int i = 0; i < 5; ++i) {
                 QCOMPARE(actions[i]->text(), Row(RowMenuShowInFolder + i, lang));
             }
+            QCOMPARE(actions[6]->text(), Row(RowMenuMoveToTrash, lang));
+            actions.removeLast(); // its questions and the trash have their own tests
             init();
             for (QAction* a : actions) {
                 a->trigger();

@@ -1,0 +1,163 @@
+// Moving the selected files to the trash: the questions, the check that each path still names
+// the file that was listed, the move, and the list, count and total afterwards.
+
+#include "ErrorText.h"
+#include "FileIdentity.h"
+#include "LanguageTable.h"
+#include "TextFormat.h"
+#include "TrashFile.h"
+#include "UnitMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+// Lists longer than this are cut, with "and N more" after them.
+constexpr int kNamesShown = 20;
+// From this deletion-risk score on, a file needs its own confirmation.
+constexpr std::uint8_t kHighRisk = 7;
+
+QString PathText(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+FileIdentity IdentityOf(const FileInfo& f) {
+    FileIdentity id;
+    id.device = f.Device;
+    id.inode = f.Inode;
+    id.size = f.FileSize;
+    id.modification.seconds = f.ModifiedSeconds;
+    id.modification.nanoseconds = f.ModifiedNanoseconds;
+    return id;
+}
+
+bool HighRisk(const FileInfo& f) {
+    // NotAnalysed (255) lies above every score: only scores the analysis gave count.
+    return f.RiskScore >= kHighRisk && f.RiskScore <= 10;
+}
+} // namespace
+
+bool TMainForm::TrashOffered() const {
+    // A stopped walk may still deliver its last finds; the count it reports must stay true.
+    return StopSearch && !m_run && ListBox->selectionModel()->hasSelection();
+}
+
+std::vector<int> TMainForm::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : ListBox->selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            rows.push_back(r);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void TMainForm::MoveSelectedToTrash() {
+    if (!TrashOffered()) {
+        return;
+    }
+    const std::vector<int> rows = SelectedRows();
+    // The files as the list shows them, the first few, then how many more.
+    const auto namesOf = [this](const std::vector<int>& of) {
+        QStringList lines;
+        for (int row : of) {
+            if (lines.size() == kNamesShown) {
+                lines << Text(RowAndMore).arg(static_cast<qsizetype>(of.size()) - kNamesShown);
+                break;
+            }
+            const FileInfo* f = Model->fileAt(row);
+            lines << PathText(Settings.ShowFullPath ? f->FullPath : f->FileName);
+        }
+        return lines.join('\n');
+    };
+    std::int64_t total = 0;
+    std::vector<int> risky;
+    for (int row : rows) {
+        const FileInfo* f = Model->fileAt(row);
+        total += f->FileSize;
+        if (HighRisk(*f)) {
+            risky.push_back(row);
+        }
+    }
+    const QString caption = Text(RowMenuMoveToTrash);
+    const QString question = Text(RowTrashConfirm) + "\n\n" + namesOf(rows) + "\n\n" +
+                             QString::fromUtf8(StatusTotalText(total, Settings.Lang, UserLocale));
+    if (!m_services.askYesNo || !m_services.askYesNo(question, caption)) {
+        return;
+    }
+    bool riskyToo = risky.empty();
+    if (!riskyToo) {
+        riskyToo =
+            m_services.askYesNo(Text(RowTrashRiskWarning) + "\n\n" + namesOf(risky), caption);
+    }
+
+    std::vector<int> moved;
+    QStringList problems;
+    for (int row : rows) {
+        const FileInfo* f = Model->fileAt(row);
+        if (!riskyToo && HighRisk(*f)) {
+            continue;
+        }
+        // Checked just before the move: a file replaced since the search (or a list that no
+        // longer matches the disk) must not take another file to the trash.
+        const IdentityCheck check = CheckSameFile(f->FullPath, IdentityOf(*f));
+        QString reason;
+        if (check == IdentityCheck::Changed) {
+            problems << Text(RowTrashFileChanged) + PathText(f->FullPath);
+            continue;
+        }
+        if (check == IdentityCheck::Unreadable) {
+            reason = QString::fromLocal8Bit(ErrorText(errno));
+        } else if (MoveFileToTrash(QByteArray::fromStdString(f->FullPath), &reason)) {
+            moved.push_back(row);
+            continue;
+        }
+        problems << Text(RowTrashFailed) + PathText(f->FullPath) +
+                        (reason.isEmpty() ? QString() : "\n" + reason);
+    }
+    RemoveTrashedRows(moved);
+    if (!problems.isEmpty()) {
+        const qsizetype more = problems.size() - kNamesShown;
+        if (more > 0) {
+            problems.resize(kNamesShown);
+            problems << Text(RowAndMore).arg(more);
+        }
+        m_services.messageBox(problems.join("\n\n"), Text(RowError), QMessageBox::Warning);
+    }
+}
+
+void TMainForm::RemoveTrashedRows(const std::vector<int>& rows) {
+    if (rows.empty()) {
+        return;
+    }
+    for (int row : rows) {
+        FoundTotalSize -= Model->fileAt(row)->FileSize;
+    }
+    FoundCount -= static_cast<std::int64_t>(rows.size());
+    Model->removeFiles(rows);
+    StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
+    StatusPanels[2]->setText(
+        QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
+
+    // The file that followed the first one moved becomes the current row, as in a file manager.
+    const int left = Model->rowCount();
+    if (left == 0) {
+        for (QLabel* l :
+             {LabelSizeInMiB, LabelDateOfCreate, LabelDateOfModified, LabelDateOfAccessed}) {
+            l->clear();
+        }
+        MenuSorting->menuAction()->setEnabled(false);
+        MenuExport->setEnabled(false);
+        return;
+    }
+    const QModelIndex next = Model->index(std::min(rows.front(), left - 1));
+    ListBox->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+    ListBox->scrollTo(next);
+    ListBoxClick();
+}

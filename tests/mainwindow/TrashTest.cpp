@@ -1,0 +1,342 @@
+// Moving found files to the trash from the window, offscreen, into a trash of the test's own
+// (HOME and XDG_DATA_HOME point into a temporary folder whose data folder does not exist yet):
+// the questions, the files in the trash, the list, count and total afterwards, a file replaced
+// since the search, the second question for files of high deletion risk, and nothing of it
+// while a search runs.
+
+#include "LanguageTable.h"
+#include "TextFormat.h"
+#include "UnitMain.h"
+#include "WindowSearch.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+constexpr std::int64_t MiB = 1048576;
+
+void Sized(const QString& path, std::int64_t size) {
+    std::ofstream(QFile::encodeName(path).toStdString()).close();
+    std::filesystem::resize_file(QFile::encodeName(path).toStdString(),
+                                 static_cast<std::uintmax_t>(size));
+}
+
+QString Row(int row) {
+    return QString::fromUtf8(LanguageText(row, LangEnglish));
+}
+
+} // namespace
+
+class TrashTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_home;
+    QString m_dataHome;
+    QStringList m_messages;
+    QStringList m_questions;
+    QList<bool> m_answers; // taken one per question; No when none is left
+    std::atomic<int> m_allow{INT_MAX};
+    int m_fixture = 0;
+
+    TMainForm::Services services() {
+        TMainForm::Services s;
+        s.messageBox = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
+            m_messages << caption + ": " + text;
+        };
+        s.askYesNo = [this](const QString& text, const QString& caption) {
+            m_questions << caption + ": " + text;
+            return !m_answers.isEmpty() && m_answers.takeFirst();
+        };
+        s.reveal = [](const QByteArray&, const std::function<void(bool)>& done) { done(true); };
+        s.openUrl = [](const QUrl&, const std::function<void(bool)>& done) { done(true); };
+        s.properties = [](const QByteArray&) { return true; };
+        s.volumes = [] {
+            return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed}};
+        };
+        s.notify = [](const QString&, const QString&) {};
+        s.trayAvailable = false;
+        s.adjustScan = [this](ScanOptions& o) {
+            // Found files beyond m_allow wait in the walk, so a test can look at it mid-way.
+            auto seen = std::make_shared<std::atomic<int>>(0);
+            o.findExtensionIcon = [this, seen](const std::string&) {
+                const int n = ++*seen;
+                while (n > m_allow.load()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return std::int32_t{-1};
+            };
+        };
+        return s;
+    }
+
+    // A new folder in the home folder (the home trash's volume) with files of these sizes in
+    // MiB, named by their keys.
+    QString fixture(const std::vector<std::pair<QString, int>>& files) {
+        const QString root = m_home + "/found" + QString::number(++m_fixture);
+        for (const auto& [name, mib] : files) {
+            QDir().mkpath(QFileInfo(root + "/" + name).path());
+            Sized(root + "/" + name, mib * MiB);
+        }
+        return root;
+    }
+
+    static int rowOf(TMainForm& w, const std::string& name) {
+        for (int r = 0; r < w.Model->rowCount(); ++r) {
+            if (w.Model->fileAt(r)->FileName == name) {
+                return r;
+            }
+        }
+        return -1;
+    }
+
+    static void select(TMainForm& w, const std::vector<int>& rows) {
+        w.ListBox->clearSelection();
+        for (int r : rows) {
+            w.ListBox->selectionModel()->setCurrentIndex(w.Model->index(r),
+                                                         QItemSelectionModel::Select);
+        }
+    }
+
+    QString trashed(const QString& name) const { return m_dataHome + "/Trash/files/" + name; }
+
+    // In the trash, with the record of where it came from.
+    bool inTrash(const QString& from) const {
+        const QDir info(m_dataHome + "/Trash/info");
+        for (const QString& entry : info.entryList({"*.trashinfo"}, QDir::Files)) {
+            QFile record(info.filePath(entry));
+            if (record.open(QIODevice::ReadOnly) &&
+                QString::fromUtf8(record.readAll()).split('\n').contains("Path=" + from)) {
+                return QFile::exists(trashed(entry.chopped(int(strlen(".trashinfo")))));
+            }
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        // The user's own trash stays untouched: home and data folder are the test's.
+        m_home = m_dir.path() + "/home";
+        m_dataHome = m_home + "/.local/share";
+        QVERIFY(QDir().mkpath(m_home));
+        qputenv("HOME", QFile::encodeName(m_home));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + "/config"));
+    }
+
+    void init() {
+        m_messages.clear();
+        m_questions.clear();
+        m_answers.clear();
+        m_allow = INT_MAX;
+    }
+
+    void selectedFilesGoToTheTrashAndLeaveTheList() {
+        const QString root = fixture({{"a.bin", 2}, {"b.bin", 3}, {"c.bin", 4}});
+        TMainForm w({}, services());
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(SearchTo(w, root, "1"));
+        QCOMPARE(w.Model->rowCount(), 3);
+        const int a = rowOf(w, "a.bin");
+        const int c = rowOf(w, "c.bin");
+        select(w, {a, c});
+        QCOMPARE(w.SelectedRows().size(), std::size_t{2});
+
+        // No: nothing moves.
+        m_answers = {false};
+        QTest::keyClick(w.ListBox, Qt::Key_Delete);
+        QCOMPARE(m_questions.size(), 1);
+        QVERIFY(QFile::exists(root + "/a.bin"));
+        QCOMPARE(w.Model->rowCount(), 3);
+
+        // Yes: the question names both and their total; both land in the trash.
+        m_questions.clear();
+        m_answers = {true};
+        QTest::keyClick(w.ListBox, Qt::Key_Delete);
+        QCOMPARE(m_questions.size(), 1);
+        const QStringList lines = m_questions[0].split('\n');
+        QCOMPARE(lines[0], Row(RowMenuMoveToTrash) + ": " + Row(RowTrashConfirm));
+        // As the list shows them: full paths here.
+        QVERIFY(w.Settings.ShowFullPath);
+        QVERIFY(lines.contains(root + "/a.bin"));
+        QVERIFY(lines.contains(root + "/c.bin"));
+        QVERIFY(!lines.contains(root + "/b.bin"));
+        QCOMPARE(lines.last(),
+                 QString::fromUtf8(StatusTotalText(6 * MiB, LangEnglish, w.UserLocale)));
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+        for (const QString name : {"a.bin", "c.bin"}) {
+            QVERIFY(!QFile::exists(root + "/" + name));
+            QVERIFY2(inTrash(root + "/" + name), qPrintable(name));
+        }
+        // The data folder was made for its owner only.
+        QCOMPARE(QFileInfo(m_home + "/.local").permissions() & QFile::ReadOther,
+                 QFile::Permissions());
+
+        // The list, count, total and details follow.
+        QCOMPARE(w.Model->rowCount(), 1);
+        QCOMPARE(w.Model->fileAt(0)->FileName, std::string("b.bin"));
+        QCOMPARE(w.FoundCount, std::int64_t{1});
+        QCOMPARE(w.FoundTotalSize, 3 * MiB);
+        QCOMPARE(w.StatusPanels[1]->text(), QString::fromUtf8(StatusCountText(1, LangEnglish)));
+        QCOMPARE(w.StatusPanels[2]->text(),
+                 QString::fromUtf8(StatusTotalText(3 * MiB, LangEnglish, w.UserLocale)));
+        QCOMPARE(w.ListBox->currentIndex().row(), 0);
+        QCOMPARE(w.LabelSizeInMiB->text(),
+                 QString::fromUtf8(ListSizeText(3 * MiB, LangEnglish, w.UserLocale)));
+
+        // The last one through the context menu: the list is empty, and so are the details.
+        select(w, {0});
+        m_answers = {true};
+        std::unique_ptr<QMenu> menu(w.RowContextMenu(0));
+        QAction* trash = menu->actions().last();
+        QCOMPARE(trash->text(), Row(RowMenuMoveToTrash));
+        QVERIFY(trash->isEnabled());
+        trash->trigger();
+        QVERIFY(inTrash(root + "/b.bin"));
+        QCOMPARE(w.Model->rowCount(), 0);
+        QCOMPARE(w.FoundCount, std::int64_t{0});
+        QCOMPARE(w.FoundTotalSize, std::int64_t{0});
+        QVERIFY(w.LabelSizeInMiB->text().isEmpty());
+        QVERIFY(!w.MenuExport->isEnabled());
+    }
+
+    void aFileReplacedSinceTheSearchIsRefusedAndKept() {
+        const QString root = fixture({{"same.bin", 2}, {"other.bin", 3}});
+        TMainForm w({}, services());
+        QVERIFY(SearchTo(w, root, "1"));
+        QCOMPARE(w.Model->rowCount(), 2);
+        // Same name and size, another file (a new inode), as a program saving a copy would.
+        Sized(root + "/new.tmp", 2 * MiB);
+        QVERIFY(::rename(QFile::encodeName(root + "/new.tmp").constData(),
+                         QFile::encodeName(root + "/same.bin").constData()) == 0);
+        select(w, {rowOf(w, "same.bin"), rowOf(w, "other.bin")});
+        m_answers = {true};
+        w.MoveSelectedToTrash();
+        QCOMPARE(m_messages,
+                 QStringList{Row(RowError) + ": " + Row(RowTrashFileChanged) + root + "/same.bin"});
+        QVERIFY(QFile::exists(root + "/same.bin"));
+        QVERIFY(!QFile::exists(trashed("same.bin")));
+        QVERIFY(inTrash(root + "/other.bin"));
+        QCOMPARE(w.Model->rowCount(), 1);
+        QCOMPARE(w.Model->fileAt(0)->FileName, std::string("same.bin"));
+        QCOMPARE(w.FoundCount, std::int64_t{1});
+        QCOMPARE(w.FoundTotalSize, 2 * MiB);
+    }
+
+    void aFileThatCannotBeTrashedIsNamedAndKept() {
+        const QString root = fixture({{"stays.bin", 2}});
+        TMainForm w({}, services());
+        QVERIFY(SearchTo(w, root, "1"));
+        // A trash that cannot be made: where its folder should be, there is a file.
+        const QString blocked = m_dir.path() + "/blocked";
+        QVERIFY(QDir().mkpath(blocked));
+        Sized(blocked + "/Trash", 0);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
+        select(w, {0});
+        m_answers = {true};
+        w.MoveSelectedToTrash();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome));
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].startsWith(Row(RowError) + ": " + Row(RowTrashFailed) + root +
+                                          "/stays.bin"),
+                 qPrintable(m_messages[0]));
+        QVERIFY(QFile::exists(root + "/stays.bin"));
+        QCOMPARE(w.Model->rowCount(), 1);
+        QCOMPARE(w.FoundCount, std::int64_t{1});
+        QCOMPARE(w.FoundTotalSize, 2 * MiB);
+    }
+
+    void filesOfHighRiskNeedTheirOwnYes_data() {
+        QTest::addColumn<bool>("secondAnswer");
+        QTest::newRow("second question answered No") << false;
+        QTest::newRow("second question answered Yes") << true;
+    }
+    void filesOfHighRiskNeedTheirOwnYes() {
+        QFETCH(bool, secondAnswer);
+        // Fonts score 8; a plain file 0.
+        const QString root = fixture({{"share/fonts/big.ttf", 2}, {"plain.bin", 3}});
+        TMainForm w({}, services());
+        w.CheckBoxAnalysis->setChecked(true);
+        QVERIFY(SearchTo(w, root, "1"));
+        const int font = rowOf(w, "big.ttf");
+        QVERIFY(w.Model->fileAt(font)->RiskScore >= 7);
+        QCOMPARE(w.Model->fileAt(rowOf(w, "plain.bin"))->RiskScore, 0);
+        select(w, {0, 1});
+        m_answers = {true, secondAnswer};
+        w.MoveSelectedToTrash();
+        QCOMPARE(m_questions.size(), 2);
+        QCOMPARE(m_questions[1], Row(RowMenuMoveToTrash) + ": " + Row(RowTrashRiskWarning) +
+                                     "\n\n" + root + "/share/fonts/big.ttf");
+        QVERIFY(inTrash(root + "/plain.bin"));
+        QCOMPARE(QFile::exists(root + "/share/fonts/big.ttf"), !secondAnswer);
+        QCOMPARE(w.Model->rowCount(), secondAnswer ? 0 : 1);
+
+        // A safe file alone is asked about once.
+        if (!secondAnswer) {
+            const QString safe = fixture({{"alone.bin", 2}});
+            QVERIFY(SearchTo(w, safe, "1"));
+            select(w, {0});
+            m_questions.clear();
+            m_answers = {true};
+            w.MoveSelectedToTrash();
+            QCOMPARE(m_questions.size(), 1);
+            QVERIFY(inTrash(safe + "/alone.bin"));
+        }
+    }
+
+    void nothingIsOfferedWhileASearchRuns() {
+        // In two folders: the walk hands over what a folder held once it is done with it.
+        const QString root = fixture({{"a/one.bin", 2}, {"b/two.bin", 3}});
+        TMainForm w({}, services());
+        w.show();
+        m_allow = 1;
+        // Let the walk go on whatever happens here, or the window would wait for it forever.
+        const std::unique_ptr<std::atomic<int>, void (*)(std::atomic<int>*)> release(
+            &m_allow, [](std::atomic<int>* allow) { *allow = INT_MAX; });
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText("1");
+        w.ButtonStartStop->click();
+        QTRY_COMPARE(w.Model->rowCount(), 1);
+        QVERIFY(w.isSearching());
+        select(w, {0});
+        m_answers = {true, true};
+        std::unique_ptr<QMenu> menu(w.RowContextMenu(0));
+        QCOMPARE(menu->actions().last()->text(), Row(RowMenuMoveToTrash));
+        QVERIFY(!menu->actions().last()->isEnabled());
+        QTest::keyClick(w.ListBox, Qt::Key_Delete);
+        w.MoveSelectedToTrash();
+        QVERIFY(m_questions.isEmpty());
+        m_allow = INT_MAX;
+        QVERIFY(finished.count() > 0 || finished.wait(20000));
+        QCOMPARE(w.Model->rowCount(), 2);
+        QVERIFY(QFile::exists(root + "/a/one.bin"));
+        QVERIFY(QFile::exists(root + "/b/two.bin"));
+        // Once it has ended, the same menu offers it.
+        std::unique_ptr<QMenu> after(w.RowContextMenu(0));
+        QVERIFY(after->actions().last()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TrashTest)
+#include "TrashTest.moc"

@@ -1,5 +1,6 @@
 #include "ResultRowDelegate.h"
 
+#include "ReadableColours.h"
 #include "ResultListModel.h"
 #include "RowIcon.h"
 #include "TextFormat.h"
@@ -11,6 +12,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Where the path or name of a row starts when a size text `sizeTextWidth` pixels wide is
@@ -38,11 +40,41 @@ std::optional<QColor> RiskColour(std::uint8_t score) {
     return std::nullopt;
 }
 
-std::optional<QColor> StripeColour(int row, bool selected) {
+std::optional<QColor> StripeColour(int row, bool selected, const QColor& base, const QColor& text) {
     if (row % 2 == 1 && !selected) {
-        return QColor(245, 245, 245);
+        // 4 % of the way: RGB 245,245,245 on white with black text.
+        const auto towards = [](int from, int to) {
+            return static_cast<int>(std::lround(from + (to - from) * 0.04));
+        };
+        return QColor(towards(base.red(), text.red()), towards(base.green(), text.green()),
+                      towards(base.blue(), text.blue()));
     }
     return std::nullopt;
+}
+
+RowColours RowColoursFor(const QPalette& palette, int row, bool selected,
+                         std::optional<QColor> risk) {
+    RowColours c;
+    if (selected) {
+        // Some styles pair the selection with a text colour too weak on it (Fusion: white on
+        // mid blue, 3.7:1): then the selection's fill gets darker or lighter instead.
+        c.text = palette.color(QPalette::HighlightedText);
+        c.background = ReadableOn(palette.color(QPalette::Highlight), c.text);
+        if (risk) {
+            c.mark = ReadableOn(*risk, c.background, MarkContrast);
+        }
+        return c;
+    }
+    c.background = palette.color(QPalette::Base);
+    if (const auto stripe = StripeColour(row, false, c.background, palette.color(QPalette::Text))) {
+        c.background = *stripe;
+    }
+    c.text = ReadableOn(risk.value_or(palette.color(QPalette::Text)), c.background);
+    return c;
+}
+
+QRect RiskMarkRect(const QRect& rowRect) {
+    return {rowRect.left(), rowRect.top() + 1, 2, RowHeight - 2};
 }
 
 RowButtons RowButtonsFor(const QRect& rowRect, int visibleRight, bool unclassified) {
@@ -90,19 +122,15 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QPalette& pal = option.palette;
     painter->save();
 
-    QColor background = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
-    if (const auto stripe = StripeColour(index.row(), selected)) {
-        background = *stripe;
-    }
+    const RowColours colours =
+        RowColoursFor(pal, index.row(), selected,
+                      m_settings->Analyze ? RiskColour(f->RiskScore) : std::optional<QColor>());
+    const QColor& background = colours.background;
     painter->fillRect(rect, background);
-
-    QColor text = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
-    if (m_settings->Analyze) {
-        if (const auto risk = RiskColour(f->RiskScore)) {
-            text = *risk;
-        }
+    if (colours.mark) {
+        painter->fillRect(RiskMarkRect(rect), *colours.mark);
     }
-    painter->setPen(text);
+    painter->setPen(colours.text);
     painter->setFont(option.font);
 
     const int L = rect.left();

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QRect>
 #include <QStyledItemDelegate>
 #include <cstdint>
@@ -26,8 +27,25 @@ inline constexpr int ListImageCount = 20;
 
 // The text colour of a row for a deletion-risk score; none keeps the normal colour.
 [[nodiscard]] std::optional<QColor> RiskColour(std::uint8_t score);
-// Odd rows are striped light grey unless selected.
-[[nodiscard]] std::optional<QColor> StripeColour(int row, bool selected);
+// Odd rows are striped unless selected: the list's base colour moved a little towards its
+// text colour (light grey on white, a lighter grey on a dark list).
+[[nodiscard]] std::optional<QColor> StripeColour(int row, bool selected,
+                                                 const QColor& base = QColor(255, 255, 255),
+                                                 const QColor& text = QColor(0, 0, 0));
+
+// How a row is coloured: its fill, its text, and on a selected row of a scored file a mark in
+// the risk colour beside the text (which keeps the selection's text colour there). Every text
+// reaches TextContrast against its fill, the mark MarkContrast; hues are kept, only lightness
+// moves (the selection's fill included, where its own text would be too weak on it).
+struct RowColours {
+    QColor background;
+    QColor text;
+    std::optional<QColor> mark;
+};
+[[nodiscard]] RowColours RowColoursFor(const QPalette& palette, int row, bool selected,
+                                       std::optional<QColor> risk);
+// Where the mark of a selected scored row goes: a bar at the left end, before the icon.
+[[nodiscard]] QRect RiskMarkRect(const QRect& rowRect);
 
 // Where the buttons of the selected row go, in viewport coordinates. `visibleRight` is the
 // right edge of the visible part of the row (the viewport's width: it shrinks when a vertical

@@ -1,5 +1,6 @@
 #include "ResultListView.h"
 
+#include "ResultListModel.h"
 #include "Unithotsettings.h"
 
 #include <QAccessible>
@@ -313,7 +314,15 @@ void ResultListView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     RowZone zone = RowZone::Reveal;
     if (m_delegate != nullptr && hit == current) {
-        zone = ZoneAt(static_cast<int>(event->position().x()), m_delegate->lastRowButtons());
+        // The buttons of this row where its painting puts them: with several rows selected, the
+        // row painted last may be another one, with other buttons.
+        const auto* f = static_cast<const FileInfo*>(
+            current.data(ResultListModel::FileInfoRole).value<const void*>());
+        const RowButtons buttons = f != nullptr
+                                       ? RowButtonsFor(visualRect(current), viewport()->width(),
+                                                       f->TypeClass == Unclassified)
+                                       : m_delegate->lastRowButtons();
+        zone = ZoneAt(static_cast<int>(event->position().x()), buttons);
     }
     onRowAction(zone, current.row());
 }

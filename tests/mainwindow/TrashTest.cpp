@@ -2,14 +2,17 @@
 // (HOME and XDG_DATA_HOME point into a temporary folder whose data folder does not exist yet):
 // the questions, the files in the trash, the list, count and total afterwards, a file replaced
 // since the search, the second question for files of high deletion risk, and nothing of it
-// while a search runs.
+// while a search runs. Also what choosing several rows changes: the row actions of a
+// double-click stay those of the row clicked.
 
 #include "LanguageTable.h"
+#include "ResultRowDelegate.h"
 #include "TextFormat.h"
 #include "UnitMain.h"
 #include "WindowSearch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -54,6 +57,8 @@ class TrashTest : public QObject {
     QStringList m_messages;
     QStringList m_questions;
     QList<bool> m_answers; // taken one per question; No when none is left
+    QList<QByteArray> m_revealed;
+    QList<QUrl> m_opened;
     std::atomic<int> m_allow{INT_MAX};
     int m_fixture = 0;
 
@@ -66,8 +71,14 @@ class TrashTest : public QObject {
             m_questions << caption + ": " + text;
             return !m_answers.isEmpty() && m_answers.takeFirst();
         };
-        s.reveal = [](const QByteArray&, const std::function<void(bool)>& done) { done(true); };
-        s.openUrl = [](const QUrl&, const std::function<void(bool)>& done) { done(true); };
+        s.reveal = [this](const QByteArray& path, const std::function<void(bool)>& done) {
+            m_revealed << path;
+            done(true);
+        };
+        s.openUrl = [this](const QUrl& url, const std::function<void(bool)>& done) {
+            m_opened << url;
+            done(true);
+        };
         s.properties = [](const QByteArray&) { return true; };
         s.volumes = [] {
             return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed}};
@@ -147,6 +158,8 @@ private slots:
         m_messages.clear();
         m_questions.clear();
         m_answers.clear();
+        m_revealed.clear();
+        m_opened.clear();
         m_allow = INT_MAX;
     }
 
@@ -159,8 +172,23 @@ private slots:
         QCOMPARE(w.Model->rowCount(), 3);
         const int a = rowOf(w, "a.bin");
         const int c = rowOf(w, "c.bin");
-        select(w, {a, c});
+        // Picked as the user does: a click, then a click with Ctrl.
+        QWidget* viewport = w.ListBox->viewport();
+        const auto centre = [&](int row) {
+            return w.ListBox->visualRect(w.Model->index(row)).center();
+        };
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(a));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(c));
+        QCOMPARE(w.SelectedRows(), (std::vector<int>{std::min(a, c), std::max(a, c)}));
+        QCOMPARE(w.ListBox->currentIndex().row(), c);
+        // A right-click on one of them keeps both selected and makes it the current row.
+        QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, viewport->mapTo(&w, centre(a)));
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(popup != nullptr);
+        QVERIFY(popup->actions().last()->isEnabled());
+        popup->close();
         QCOMPARE(w.SelectedRows().size(), std::size_t{2});
+        QCOMPARE(w.ListBox->currentIndex().row(), a);
 
         // No: nothing moves.
         m_answers = {false};
@@ -302,6 +330,31 @@ private slots:
             QCOMPARE(m_questions.size(), 1);
             QVERIFY(inTrash(safe + "/alone.bin"));
         }
+    }
+
+    void aDoubleClickUsesTheButtonsOfItsOwnRow() {
+        // A file of a known type and one of none (which alone has the web-search button).
+        const QString root = fixture({{"a.mkv", 2}, {"b", 3}});
+        TMainForm w({}, services());
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(SearchTo(w, root, "1"));
+        w.MenuAscending->trigger();
+        w.MenuFileType->trigger(); // the unclassified file last
+        QCOMPARE(w.Model->fileAt(1)->FileName, std::string("b"));
+        // Both selected, the other one current, the list painted whole (the unclassified row
+        // last); then a double-click on the current row.
+        select(w, {1, 0});
+        QCOMPARE(w.ListBox->currentIndex().row(), 0);
+        QWidget* viewport = w.ListBox->viewport();
+        viewport->repaint();
+        // Where the unclassified row has its web-search button, the other row has none.
+        const QRect row = w.ListBox->visualRect(w.Model->index(0));
+        const int webSearchX = RowButtonsFor(row, viewport->width(), true).webSearchX;
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(webSearchX + 8, row.center().y()));
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(m_revealed, QList<QByteArray>{QFile::encodeName(root + "/a.mkv")});
     }
 
     void nothingIsOfferedWhileASearchRuns() {

@@ -322,6 +322,7 @@ void SystemIconLoader::resolveSlice() {
         }
     }
     m_times.resolveMs += slice.elapsed();
+    m_times.longestSliceMs = std::max(m_times.longestSliceMs, slice.elapsed());
     if (m_next < m_types.size()) {
         QTimer::singleShot(0, this, &SystemIconLoader::resolveSlice);
         return;
@@ -340,6 +341,7 @@ void SystemIconLoader::renderSlice() {
     slice.start();
     const bool more = m_images->renderSome(std::min(SliceMs, RenderBudgetMs - m_times.renderMs));
     m_times.renderMs += slice.elapsed();
+    m_times.longestSliceMs = std::max(m_times.longestSliceMs, slice.elapsed());
     m_times.rendered = m_images->renderedCount();
     if (more && m_times.renderMs < RenderBudgetMs) {
         QTimer::singleShot(0, this, &SystemIconLoader::renderSlice);
@@ -347,9 +349,10 @@ void SystemIconLoader::renderSlice() {
     }
     qCInfo(lcSystemIcons,
            "%d extensions read in %lld ms, %d with an icon found in %lld ms, %d of them drawn "
-           "up front in %lld ms%s",
+           "up front in %lld ms%s; the GUI thread was held %lld ms at most",
            m_times.types, m_times.readMs, m_images->count(), m_times.resolveMs, m_times.rendered,
-           m_times.renderMs, more ? ", the rest drawn when first painted" : "");
+           m_times.renderMs, more ? ", the rest drawn when first painted" : "",
+           m_times.longestSliceMs);
 }
 
 struct FileIconCache::Shared {

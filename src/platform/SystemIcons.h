@@ -110,11 +110,12 @@ public:
 
     // What the loading took, in milliseconds (-1 until that step has run).
     struct Times {
-        qint64 readMs = -1;    // MIME database and default applications, on the pool thread
-        qint64 resolveMs = -1; // theme look-ups on the GUI thread
-        qint64 renderMs = -1;  // pictures drawn up front
-        int types = 0;         // extensions read
-        int rendered = 0;      // pictures drawn up front
+        qint64 readMs = -1;        // MIME database and default applications, on the pool thread
+        qint64 resolveMs = -1;     // theme look-ups on the GUI thread
+        qint64 renderMs = -1;      // pictures drawn up front
+        int types = 0;             // extensions read
+        int rendered = 0;          // pictures drawn up front
+        qint64 longestSliceMs = 0; // the longest the GUI thread was held at a time
     };
     [[nodiscard]] const Times& times() const { return m_times; }
 

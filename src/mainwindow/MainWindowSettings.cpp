@@ -92,8 +92,9 @@ void TMainForm::LoadWindowSettings() {
         TrayIcon->setVisible(Settings.ShowIconInTray);
     }
     if (outcome == LoadOutcome::DefaultsFailed) {
-        const bool goOn = m_services.askYesNo && m_services.askYesNo(Text(RowSettingsLoadingError),
-                                                                     Text(RowNoRegistryAccess));
+        const bool goOn = m_services.askYesNo &&
+                          m_services.askYesNo(Text(RowSettingsLoadingError),
+                                              Text(RowNoRegistryAccess), QMessageBox::Critical);
         if (!goOn) {
             // The window is still built; the program ends once its event loop runs, unsaved.
             m_settingsSaved = true;
@@ -135,6 +136,12 @@ void TMainForm::SaveWindowSettings() {
 
 void TMainForm::MenuSettingsClick() {
     TSettingsForm dialog(Settings, SettingsRegistry.get(), m_services.messageBox, this);
+    if (m_services.askYesNo) {
+        // The window's question hook, so that its tests answer the dialog's questions too.
+        dialog.AskYesNo = [ask = m_services.askYesNo](const QString& text, const QString& caption) {
+            return ask(text, caption, QMessageBox::Question);
+        };
+    }
     dialog.exec();
     SetHotSettingsStyle(Settings.StyleHotSettings);
     if (TrayIcon != nullptr) {

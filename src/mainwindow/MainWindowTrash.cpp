@@ -88,13 +88,13 @@ void TMainForm::MoveSelectedToTrash() {
     const QString caption = Text(RowMenuMoveToTrash);
     const QString question = Text(RowTrashConfirm) + "\n\n" + namesOf(rows) + "\n\n" +
                              QString::fromUtf8(StatusTotalText(total, Settings.Lang, UserLocale));
-    if (!m_services.askYesNo || !m_services.askYesNo(question, caption)) {
+    if (!m_services.askYesNo || !m_services.askYesNo(question, caption, QMessageBox::Question)) {
         return;
     }
     bool riskyToo = risky.empty();
     if (!riskyToo) {
-        riskyToo =
-            m_services.askYesNo(Text(RowTrashRiskWarning) + "\n\n" + namesOf(risky), caption);
+        riskyToo = m_services.askYesNo(Text(RowTrashRiskWarning) + "\n\n" + namesOf(risky), caption,
+                                       QMessageBox::Warning);
     }
 
     std::vector<int> moved;

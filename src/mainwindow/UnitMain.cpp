@@ -27,8 +27,8 @@ TMainForm::Services TMainForm::DefaultServices() {
     s.soundCandidates = CompletionSound::DefaultCandidates();
     s.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     s.settingsFolder = Registry::DefaultFolder();
-    s.askYesNo = [](const QString& text, const QString& caption) {
-        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Yes | QMessageBox::No,
+    s.askYesNo = [](const QString& text, const QString& caption, QMessageBox::Icon icon) {
+        QMessageBox box(icon, caption, text, QMessageBox::Yes | QMessageBox::No,
                         QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;

@@ -61,7 +61,8 @@ public:
         // The settings store's folder; "" keeps the window from loading or saving any settings.
         std::string settingsFolder;
         // A Yes/No question with No as the default button; true for Yes. Null answers No.
-        std::function<bool(const QString& text, const QString& caption)> askYesNo;
+        std::function<bool(const QString& text, const QString& caption, QMessageBox::Icon icon)>
+            askYesNo;
     };
     [[nodiscard]] static Services DefaultServices();
 

@@ -44,7 +44,7 @@ class SettingsWindowTest : public QObject {
         s.notify = [](const QString&, const QString&) {};
         s.trayAvailable = false;
         s.settingsFolder = folder();
-        s.askYesNo = [this](const QString& text, const QString& caption) {
+        s.askYesNo = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
             m_asked << caption + ": " + text;
             return m_answer;
         };

@@ -56,6 +56,7 @@ class TrashTest : public QObject {
     QString m_dataHome;
     QStringList m_messages;
     QStringList m_questions;
+    QList<QMessageBox::Icon> m_questionIcons;
     QList<bool> m_answers; // taken one per question; No when none is left
     QList<QByteArray> m_revealed;
     QList<QUrl> m_opened;
@@ -67,8 +68,9 @@ class TrashTest : public QObject {
         s.messageBox = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
             m_messages << caption + ": " + text;
         };
-        s.askYesNo = [this](const QString& text, const QString& caption) {
+        s.askYesNo = [this](const QString& text, const QString& caption, QMessageBox::Icon icon) {
             m_questions << caption + ": " + text;
+            m_questionIcons << icon;
             return !m_answers.isEmpty() && m_answers.takeFirst();
         };
         s.reveal = [this](const QByteArray& path, const std::function<void(bool)>& done) {
@@ -157,6 +159,7 @@ private slots:
     void init() {
         m_messages.clear();
         m_questions.clear();
+        m_questionIcons.clear();
         m_answers.clear();
         m_revealed.clear();
         m_opened.clear();
@@ -313,6 +316,9 @@ private slots:
         m_answers = {true, secondAnswer};
         w.MoveSelectedToTrash();
         QCOMPARE(m_questions.size(), 2);
+        // A plain question first; the risk needs the warning's own sign.
+        QCOMPARE(m_questionIcons,
+                 (QList<QMessageBox::Icon>{QMessageBox::Question, QMessageBox::Warning}));
         QCOMPARE(m_questions[1], Row(RowMenuMoveToTrash) + ": " + Row(RowTrashRiskWarning) +
                                      "\n\n" + root + "/share/fonts/big.ttf");
         QVERIFY(inTrash(root + "/plain.bin"));

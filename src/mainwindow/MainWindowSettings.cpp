@@ -120,8 +120,14 @@ void TMainForm::SaveWindowSettings() {
     window.compareIndex = {ComboBoxCompareCreated->currentIndex(),
                            ComboBoxCompareModified->currentIndex(),
                            ComboBoxCompareAccessed->currentIndex()};
-    window.maximized = isMaximized();
-    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    // Hidden to the tray, the window may have lost its maximised flag to the window manager;
+    // the tray remembers it, and the bounds it had before it was maximised.
+    const bool maximisedInTray = WasMaximized && (isMinimized() || !isVisible());
+    window.maximized = isMaximized() || maximisedInTray;
+    QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (maximisedInTray && !RestoreBounds.isEmpty()) {
+        normal = RestoreBounds;
+    }
     window.left = x() + normal.x() - geometry().x(); // the frame's place, as move() takes it
     window.top = y() + normal.y() - geometry().y();
     window.width = normal.width();

@@ -126,6 +126,32 @@ private slots:
         QVERIFY(w.windowState() & Qt::WindowMaximized);
     }
 
+    void closingWhileHiddenToTheTrayKeepsItMaximised() {
+        QPoint place;
+        {
+            TMainForm::Services s = services();
+            s.trayAvailable = true;
+            TMainForm w({}, s);
+            QVERIFY(w.TrayIcon != nullptr);
+            w.Settings.MinimizeToTray = true;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            place = w.pos();
+            QVERIFY(place.x() > 0); // else it could not be told from the maximised place
+            w.showMaximized();
+            QTRY_VERIFY(w.isMaximized());
+            w.showMinimized();
+            QTRY_VERIFY(!w.isVisible());
+            // Window managers drop the maximised flag of a window they iconify.
+            w.setWindowState(Qt::WindowMinimized);
+            w.close();
+        }
+        Registry store(folder());
+        QVERIFY(store.OpenKey(kBrontelixKey, false));
+        QVERIFY(store.ReadBool("Maximize"));
+        QCOMPARE(store.ReadInteger("PositionX"), place.x());
+    }
+
     void defaultsThatCannotBeStoredAskAndNoSavesNothing() {
         // The store's folder is a file: nothing can be read or written.
         QFile blocker(QString::fromStdString(folder()));

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -51,7 +53,9 @@ bool MoveFileToTrash(const QByteArray& path, QString* reason) {
     // Where it went: a trash's "files" folder, named absolutely. Anything else is put back.
     const QFileInfo inTrash(file.fileName());
     if (!inTrash.isAbsolute() || QFileInfo(inTrash.path()).fileName() != "files") {
-        ::rename(QFile::encodeName(file.fileName()).constData(), path.constData());
+        // Never over a file made at the old name meanwhile.
+        ::renameat2(AT_FDCWD, QFile::encodeName(file.fileName()).constData(), AT_FDCWD,
+                    path.constData(), RENAME_NOREPLACE);
         *reason = QString::fromLocal8Bit(ErrorText(ENOTDIR));
         return false;
     }

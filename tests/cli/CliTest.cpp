@@ -1,5 +1,6 @@
 // brontelix-cli as other tools call it: output against find's, exit codes, messages.
 
+#include "../PythonRecords.h"
 #include "CliOptions.h"
 #include "LanguageTable.h"
 #include "TerminalText.h"
@@ -749,64 +750,7 @@ TEST_F(CliTree, decimalSizeUnderACommaLocale) {
     }
 }
 
-namespace {
-
-// The records of a JSON-lines output (mode "json": path, exact path bytes, size, type, risk,
-// created, modified, accessed, whether path_bytes was given) or of a CSV file (mode "csv": its
-// fields), as Python's json and csv modules read them. Python also checks that the JSON output
-// is valid UTF-8 and that every object has exactly the documented keys in their order.
-std::vector<std::vector<std::string>> ReadWithPython(const std::string& mode,
-                                                     const fs::path& file) {
-    static const char* const kScript = R"(import base64, csv, json, sys
-mode, name = sys.argv[1], sys.argv[2]
-out = sys.stdout.buffer
-def put(row):
-    out.write(b'%d\n' % len(row))
-    for x in row:
-        b = x if isinstance(x, bytes) else str(x).encode('utf-8')
-        out.write(b'%d:' % len(b) + b)
-if mode == 'json':
-    text = open(name, 'rb').read().decode('utf-8')
-    assert text.endswith('\n')
-    for line in text[:-1].split('\n'):
-        o = json.loads(line)
-        given = 'path_bytes' in o
-        keys = ['path'] + (['path_bytes'] if given else []) + \
-            ['size', 'type', 'risk', 'created', 'modified', 'accessed']
-        assert list(o) == keys, list(o)
-        assert type(o['size']) is int and (o['risk'] is None or type(o['risk']) is int)
-        raw = base64.b64decode(o['path_bytes'], validate=True) if given else o['path'].encode()
-        risk = 'null' if o['risk'] is None else o['risk']
-        put([o['path'], raw, o['size'], o['type'], risk, o['created'], o['modified'],
-             o['accessed'], given])
-else:
-    with open(name, newline='', encoding='utf-8-sig') as f:
-        for row in csv.reader(f, strict=True):
-            put(row)
-)";
-    const fs::path script = file.string() + ".py";
-    std::ofstream(script) << kScript;
-    const Result r = Shell("python3 " + Quote(script) + " " + mode + " " + Quote(file));
-    fs::remove(script);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<std::vector<std::string>> rows;
-    const std::string& text = r.out;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t line = text.find('\n', at);
-        const std::size_t count = std::stoul(text.substr(at, line - at));
-        at = line + 1;
-        rows.emplace_back();
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t colon = text.find(':', at);
-            const std::size_t length = std::stoul(text.substr(at, colon - at));
-            rows.back().push_back(text.substr(colon + 1, length));
-            at = colon + 1 + length;
-        }
-    }
-    return rows;
-}
-
-} // namespace
+namespace {} // namespace
 
 // Names that break naive readers, each with the valid UTF-8 text JSON and CSV give for it.
 TEST(CliRecords, hostileNamesReadBackByJsonAndCsvParsers) {

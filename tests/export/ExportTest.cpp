@@ -1,3 +1,4 @@
+#include "../PythonRecords.h"
 #include "ExportCleanup.h"
 #include "ExportPaths.h"
 #include "ExportWriters.h"
@@ -608,44 +609,6 @@ void SetZone(const char* tz) {
     tzset();
 }
 
-// What Python's csv module reads from `file` (as utf-8-sig): a row per entry.
-std::vector<std::vector<std::string>> ReadWithPythonCsv(const fs::path& file) {
-    // Each row as its field count and a line, each field as its byte length, ":" and its bytes.
-    const std::string script = "import csv, sys\n"
-                               "out = sys.stdout.buffer\n"
-                               "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                               "    for row in csv.reader(f, strict=True):\n"
-                               "        out.write(b'%d\\n' % len(row))\n"
-                               "        for x in row:\n"
-                               "            b = x.encode('utf-8')\n"
-                               "            out.write(b'%d:' % len(b) + b)\n";
-    const fs::path scriptFile = file.string() + ".py";
-    std::ofstream(scriptFile) << script;
-    const std::string command = "python3 '" + scriptFile.string() + "' '" + file.string() + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        text.append(buffer, n);
-    }
-    EXPECT_TRUE(pipe != nullptr && ::pclose(pipe) == 0) << "python3 could not read " << file;
-    std::vector<std::vector<std::string>> rows;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t line = text.find('\n', at);
-        const std::size_t count = std::stoul(text.substr(at, line - at));
-        at = line + 1;
-        rows.emplace_back();
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t colon = text.find(':', at);
-            const std::size_t length = std::stoul(text.substr(at, colon - at));
-            rows.back().push_back(text.substr(colon + 1, length));
-            at = colon + 1 + length;
-        }
-    }
-    return rows;
-}
-
 } // namespace
 
 TEST(MachineRecords, fieldTexts) {
@@ -781,7 +744,7 @@ TEST_F(ExportFiles, csvReadsBackAsTheListedFiles) {
             ++crlf;
         }
         EXPECT_EQ(crlf, std::size(cases) + 2);
-        const auto rows = ReadWithPythonCsv(file);
+        const auto rows = ReadWithPython("csv", file);
         ASSERT_EQ(rows.size(), std::size(cases) + 1);
         EXPECT_EQ(rows[0], (std::vector<std::string>{"path", "size", "type", "risk", "created",
                                                      "modified", "accessed"}));

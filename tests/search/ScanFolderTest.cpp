@@ -49,6 +49,17 @@ void RemoveBelow(int dirFd) {
     closedir(dir);
 }
 
+// All that can be read from `fd` until its writers are gone.
+std::string ReadToEnd(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 // Runs `body` in a child process (for another user or a mount namespace of its own, which
 // must not leak into this process) and returns what it printed.
 std::string InChild(const std::function<std::string()>& body) {
@@ -64,12 +75,7 @@ std::string InChild(const std::function<std::string()>& body) {
         _exit(0);
     }
     ::close(out[1]);
-    std::string text;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
+    const std::string text = ReadToEnd(out[0]);
     ::close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -564,12 +570,7 @@ std::vector<std::string> FindPaths(const std::vector<std::string>& args) {
         _exit(127);
     }
     ::close(out[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
+    const std::string text = ReadToEnd(out[0]);
     ::close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -4,6 +4,7 @@
 
 #include "LanguageTable.h"
 #include "QtLocale.h"
+#include "QuietServices.h"
 #include "ShellActions.h"
 #include "TextFormat.h"
 #include "UnitMain.h"
@@ -169,17 +170,7 @@ class PanelAndActionsTest : public QObject {
         };
         s.notify = [](const QString&, const QString&) {};
         s.trayAvailable = false;
-        s.adjustScan = [this](ScanOptions& o) {
-            // Found files beyond m_allow wait in the walk, so a test can look at it mid-way.
-            auto seen = std::make_shared<std::atomic<int>>(0);
-            o.findExtensionIcon = [this, seen](const std::string&) {
-                const int n = ++*seen;
-                while (n > m_allow.load()) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                return std::int32_t{-1};
-            };
-        };
+        s.adjustScan = FilesBeyondWait(m_allow);
         return s;
     }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <thread>
 
 inline TMainForm::Services QuietServices(std::atomic<int>& allow, bool tray) {
@@ -26,4 +28,19 @@ inline TMainForm::Services QuietServices(std::atomic<int>& allow, bool tray) {
         };
     };
     return s;
+}
+
+// A walk in which the found files beyond the first `allow` wait, so that a test can look at a
+// search mid-way and let it go on by raising `allow`.
+inline std::function<void(ScanOptions&)> FilesBeyondWait(std::atomic<int>& allow) {
+    return [&allow](ScanOptions& o) {
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        o.findExtensionIcon = [&allow, seen](const std::string&) {
+            const int n = ++*seen;
+            while (n > allow.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return std::int32_t{-1};
+        };
+    };
 }

@@ -108,7 +108,7 @@ std::vector<std::pair<QString, QString>> GroupEntries(const QString& path, const
     return entries;
 }
 
-// The mimeapps.list files in the order of the XDG specification.
+// The mimeapps.list files in the order the desktop reads them: the user's own first.
 QStringList MimeappsListFiles(const QStringList& dataDirs) {
     QStringList desktops;
     for (const QByteArray& desktop : qgetenv("XDG_CURRENT_DESKTOP").split(':')) {

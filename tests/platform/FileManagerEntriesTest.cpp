@@ -83,7 +83,7 @@ QString KeyFileValue(const QString& path, const QString& group, const QString& k
     return {};
 }
 
-// An Exec line split as the Desktop Entry specification says: arguments apart at blanks, a
+// An Exec line split as desktop launchers split it: arguments apart at blanks, a
 // quoted argument in double quotes with \" \` \$ \\ as the only escapes, reserved characters
 // only inside quotes; %% is a %, and the field code %f alone is one argument: the folder.
 std::optional<QStringList> ExpandDesktopExec(const QString& exec, const QString& folder) {

@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include "AsciiCase.h"
+#include "ErrorText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -17,10 +17,6 @@ namespace {
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 // Far above any settings file; a larger one is not read into memory but set aside.
 constexpr std::size_t kMaxFileSize = 16u << 20;
-
-std::string ErrnoText(int error) {
-    return std::generic_category().message(error);
-}
 
 std::string ParentFolder(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -129,11 +125,11 @@ void ReplaceFile(const std::string& path, std::string_view text) {
     std::string temporary = folder + "/.user.reg-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        throw RegistryError("cannot write in " + folder + ": " + ErrnoText(errno));
+        throw RegistryError("cannot write in " + folder + ": " + ErrorText(errno));
     }
     const auto fail = [&](int error) {
         ::unlink(temporary.c_str());
-        throw RegistryError("cannot write " + target + ": " + ErrnoText(error));
+        throw RegistryError("cannot write " + target + ": " + ErrorText(error));
     };
     if (::fchmod(fd, mode) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0) {
         const int error = errno;
@@ -227,7 +223,7 @@ void Registry::load() {
         return;
     }
     if (MakeFolders(m_folder) != 0) {
-        unavailable("cannot create " + m_folder + ": " + ErrnoText(errno));
+        unavailable("cannot create " + m_folder + ": " + ErrorText(errno));
         return;
     }
     std::string text;
@@ -236,7 +232,7 @@ void Registry::load() {
             m_state = State::New;
         } else {
             unavailable("cannot read " + m_path + ": " +
-                        (errno == EINVAL ? std::string("not a regular file") : ErrnoText(errno)));
+                        (errno == EINVAL ? std::string("not a regular file") : ErrorText(errno)));
         }
         return;
     }
@@ -259,7 +255,7 @@ void Registry::load() {
     m_setAside = MoveAside(m_path, std::time(nullptr));
     if (m_setAside.empty()) {
         unavailable(m_path + " is not a settings file (" + why +
-                    ") and cannot be renamed: " + ErrnoText(errno));
+                    ") and cannot be renamed: " + ErrorText(errno));
         return;
     }
     m_state = State::SetAside;

@@ -12,10 +12,11 @@ constexpr std::string_view kCheckNames[8] = {
 constexpr std::string_view kCompareIndexNames[3] = {"CompareCreatedIndex", "CompareModifiedIndex",
                                                     "CompareAccessedIndex"};
 
-// The record's mirrors of the eight check boxes, in the stored order.
-std::array<bool*, 8> Checks(TSettings& s) {
-    return {&s.SearchInSubfolders, &s.AutoscrollList,  &s.ShowFullPath,   &s.ShowSize, &s.Analyze,
-            &s.CompareCreated,     &s.CompareModified, &s.CompareAccessed};
+// The record's mirrors of the eight check boxes, in the stored order (const for a const record).
+template <typename Settings> auto Checks(Settings& s) {
+    return std::array{&s.SearchInSubfolders, &s.AutoscrollList, &s.ShowFullPath,
+                      &s.ShowSize,           &s.Analyze,        &s.CompareCreated,
+                      &s.CompareModified,    &s.CompareAccessed};
 }
 
 std::int32_t ReadInRange(const Registry& store, std::string_view name, std::int32_t low,
@@ -71,10 +72,9 @@ void ReadAll(const Registry& store, TSettings& s, WindowSettings& w, const Local
     w.minSizeIndex = store.ReadInteger("MinFileSizeIndex");
     if (w.minSizeIndex < 0 || w.minSizeIndex >= WindowSettings::MinSizeItemCount) {
         w.minSizeIndex = -1; // the list has no such item: the stored typed size is shown
-        w.minSizeText.clear();
         w.minSizeText = FormatStoredSize(store.ReadFloat("FileSizeInComboBox"), locale);
     }
-    std::array<bool*, 8> checks = Checks(s);
+    const auto checks = Checks(s);
     for (std::size_t i = 0; i < checks.size(); ++i) {
         *checks[i] = store.ReadBool(kCheckNames[i]);
     }
@@ -161,8 +161,7 @@ std::string SaveSettings(Registry& store, const TSettings& settings, const Windo
             store.WriteFloat("FileSizeInComboBox",
                              ParseTypedSize(window.minSizeText, locale).value_or(100.0));
         }
-        TSettings copy = settings;
-        std::array<bool*, 8> checks = Checks(copy);
+        const auto checks = Checks(settings);
         for (std::size_t i = 0; i < checks.size(); ++i) {
             store.WriteBool(kCheckNames[i], *checks[i]);
         }
@@ -258,12 +257,7 @@ bool StoreDialogSettings(Registry* store, TSettings& settings, const DialogSetti
         store->Flush();
         return true;
     } catch (const RegistryError&) {
-        settings.UseSystemIcon = before.UseSystemIcon;
-        settings.ShowIconInTray = before.ShowIconInTray;
-        settings.AnimationIcon = before.AnimationIcon;
-        settings.MinimizeToTray = before.MinimizeToTray;
-        settings.StyleHotSettings = before.StyleHotSettings;
-        settings.ExcludedFolders = before.ExcludedFolders;
+        settings = before;
         return false;
     }
 }

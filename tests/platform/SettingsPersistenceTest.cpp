@@ -351,6 +351,15 @@ TEST_F(SettingsPersistenceTest, anUnavailableStoreFailsEverywhereWithoutThrowing
     EXPECT_EQ(LoadSettings(store, s, w, 1, Locale{}), LoadOutcome::DefaultsFailed);
     EXPECT_NE(SaveSettings(store, s, w, Locale{}), "");
     EXPECT_FALSE(ResetSettings(store));
+    // The dialog's choices that could not be stored are not kept in memory either.
+    const DialogSettings chosen{true, false, false, true, 2, {"node_modules"}};
+    EXPECT_FALSE(StoreDialogSettings(&store, s, chosen));
+    EXPECT_FALSE(s.UseSystemIcon);
+    EXPECT_TRUE(s.ShowIconInTray);
+    EXPECT_TRUE(s.AnimationIcon);
+    EXPECT_FALSE(s.MinimizeToTray);
+    EXPECT_EQ(s.StyleHotSettings, 1);
+    EXPECT_TRUE(s.ExcludedFolders.empty());
     fs::remove(blocked);
 }
 

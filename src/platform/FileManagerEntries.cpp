@@ -135,29 +135,19 @@ void RemoveFile(const QString& path, FileManagerRemoval& removal) {
 // local folder, the clicked one or the open one. KIO passes %f as one argument.
 QByteArray DolphinServiceMenu(const QString& program, const QString& name) {
     const QString exec = ExecArgument(program) + " /path %f";
+    // The file and its one action both carry the name and the icon.
+    const QString nameAndIcon = "Name=" + KeyFileValue(name) + "\nIcon=" + kIcon + '\n';
     return QString("[Desktop Entry]\n"
-                   "Type=Service\n"
-                   "Name=" +
-                   KeyFileValue(name) +
-                   "\n"
-                   "Icon=" +
-                   kIcon +
-                   "\n"
+                   "Type=Service\n" +
+                   nameAndIcon +
                    "MimeType=inode/directory;\n"
                    "Actions=brontelixSearch;\n"
                    "X-KDE-Priority=TopLevel\n"
                    "X-KDE-Protocols=file\n"
                    "X-KDE-RequiredNumberOfUrls=1\n"
                    "\n"
-                   "[Desktop Action brontelixSearch]\n"
-                   "Name=" +
-                   KeyFileValue(name) +
-                   "\n"
-                   "Icon=" +
-                   kIcon +
-                   "\n"
-                   "Exec=" +
-                   KeyFileValue(exec) + "\n")
+                   "[Desktop Action brontelixSearch]\n" +
+                   nameAndIcon + "Exec=" + KeyFileValue(exec) + '\n')
         .toUtf8();
 }
 

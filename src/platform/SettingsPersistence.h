@@ -73,7 +73,7 @@ struct DialogSettings {
 };
 
 // Takes the dialog's options into `settings` and stores them (without a store: only in
-// memory). On a store error the five fields get their old values back and false is returned;
+// memory). On a store error `settings` is as it was before the call and false is returned;
 // what was written before the error stays in the store's memory.
 [[nodiscard]] bool StoreDialogSettings(Registry* store, TSettings& settings,
                                        const DialogSettings& dialog);

@@ -4,6 +4,7 @@
 #include "FileAttributes.h"
 #include "MountedVolumes.h"
 #include "TypeExtensions.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,27 +44,14 @@ constexpr int kMaxHeldFolderFds = 64;
 // One character from `s` at `at` (a UTF-8 sequence, or a lone byte where the text is not
 // UTF-8), and `at` moved past it.
 std::uint32_t TakeChar(std::string_view s, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(s[at]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 1;
-    if (at + length > s.size()) {
-        length = 1;
-    }
-    std::uint32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(s[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            length = 1;
-            c = lead;
-            break;
-        }
-        c = (c << 6) | (next & 0x3Fu);
+    const std::string_view rest = s.substr(at);
+    const std::size_t length = Utf8SequenceLength(rest);
+    if (length == 0) {
+        ++at;
+        return static_cast<unsigned char>(rest.front());
     }
     at += length;
-    return c;
+    return DecodeUtf8Sequence(rest, length);
 }
 
 // The class `[...]` that starts at `p` in `pattern`: false when it is not closed (the "[" is

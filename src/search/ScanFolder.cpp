@@ -647,7 +647,7 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
         if (kind != EntryKind::File) {
             continue; // links, devices, sockets and fifos hold no content of their own
         }
-        if (!reader.status(name.data(), st)) {
+        if (!statusRead && !reader.status(name.data(), st)) {
             statusFailed();
             continue;
         }

@@ -1,10 +1,10 @@
 #include "MachineRecords.h"
 
+#include "TextFormat.h"
 #include "Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -69,12 +69,9 @@ std::string_view TypeClassKey(std::uint8_t typeClass) {
 }
 
 std::string IsoDateTimeWithOffset(TDateTime local) {
-    const DateTimeFields f = DecodeDateTime(local);
-    char date[32];
-    (void)std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day,
-                        f.hour, f.minute, f.second);
-    std::string out = date;
-    const long offset = UtcOffsetAt(local, f);
+    // The same local time as the long listing's, then the offset.
+    std::string out = FormatDateTimePattern(local, "yyyy-MM-dd'T'HH:mm:ss");
+    const long offset = UtcOffsetAt(local, DecodeDateTime(local));
     const long minutes = (offset < 0 ? -offset : offset) / 60;
     out += offset < 0 ? '-' : '+';
     AppendTwo(out, static_cast<int>(minutes / 60));

@@ -60,9 +60,9 @@ std::string ReadToEnd(int fd) {
     return text;
 }
 
-// Runs `body` in a child process (for another user or a mount namespace of its own, which
-// must not leak into this process) and returns what it printed.
-std::string InChild(const std::function<std::string()>& body) {
+// Runs `child` in a child process, which writes to the descriptor it is given, and returns
+// what the child wrote.
+std::string ChildOutput(const std::function<void(int)>& child) {
     int out[2];
     if (pipe(out) != 0) {
         return "pipe failed";
@@ -70,8 +70,7 @@ std::string InChild(const std::function<std::string()>& body) {
     const pid_t pid = fork();
     if (pid == 0) {
         ::close(out[0]);
-        const std::string text = body();
-        (void)!write(out[1], text.data(), text.size());
+        child(out[1]);
         _exit(0);
     }
     ::close(out[1]);
@@ -80,6 +79,15 @@ std::string InChild(const std::function<std::string()>& body) {
     int status = 0;
     waitpid(pid, &status, 0);
     return text;
+}
+
+// Runs `body` in a child process (for another user or a mount namespace of its own, which
+// must not leak into this process) and returns what it printed.
+std::string InChild(const std::function<std::string()>& body) {
+    return ChildOutput([&](int fd) {
+        const std::string text = body();
+        (void)!write(fd, text.data(), text.size());
+    });
 }
 
 std::vector<FileInfo> RunScan(FolderScan& scan) {
@@ -551,15 +559,9 @@ TEST(ExcludeRules, fullPathsOfTheWindowsListBecomeRootPatterns) {
 namespace {
 // Runs find with `args` and returns the paths it prints with -print0, sorted.
 std::vector<std::string> FindPaths(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) {
-        return {"pipe failed"};
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
+    const std::string text = ChildOutput([&](int fd) {
+        dup2(fd, STDOUT_FILENO);
+        ::close(fd);
         std::vector<char*> argv{const_cast<char*>("find")};
         for (const std::string& a : args) {
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -568,12 +570,7 @@ std::vector<std::string> FindPaths(const std::vector<std::string>& args) {
         argv.push_back(nullptr);
         execvp("find", argv.data());
         _exit(127);
-    }
-    ::close(out[1]);
-    const std::string text = ReadToEnd(out[0]);
-    ::close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    });
     std::vector<std::string> paths;
     for (std::size_t at = 0, end = 0; (end = text.find('\0', at)) != std::string::npos;
          at = end + 1) {

@@ -46,7 +46,6 @@ else:
         for row in csv.reader(f, strict=True):
             put(row)
 )";
-    ;
     const std::filesystem::path script = file.string() + ".py";
     std::ofstream(script) << kScript;
     const auto quoted = [](const std::string& text) {

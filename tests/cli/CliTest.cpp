@@ -750,8 +750,6 @@ TEST_F(CliTree, decimalSizeUnderACommaLocale) {
     }
 }
 
-namespace {} // namespace
-
 // Names that break naive readers, each with the valid UTF-8 text JSON and CSV give for it.
 TEST(CliRecords, hostileNamesReadBackByJsonAndCsvParsers) {
     const std::string fffd = "\xEF\xBF\xBD";

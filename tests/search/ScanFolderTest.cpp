@@ -516,7 +516,9 @@ TEST(ExcludeRules, matchNamesAndPathsAsFdDoes) {
         {"a**", "x", "abc", true, true}, // "**" inside a name is "*"
         {"b?", "", "bb", true, true},
         {"b?", "", "b", true, false},
-        {"?", "", "é", true, true}, // one character, not one byte
+        {"?", "", "é", true, true},         // one character, not one byte
+        {"?", "", "\xE9", true, true},      // a byte that is no UTF-8 is a character of its own
+        {"??", "", "\xC0\xAF", true, true}, // so is each byte of an overlong form
         {"[ab]", "", "b", true, true},
         {"[!a]", "", "a", true, false},
         {"[^a]", "", "c", true, true},

@@ -73,6 +73,26 @@ RowColours RowColoursFor(const QPalette& palette, int row, bool selected,
     return c;
 }
 
+const RowColours& RowColourCache::get(const QPalette& palette, int row, bool selected,
+                                      std::optional<QColor> risk) {
+    const std::array<QColor, 4> colours{
+        palette.color(QPalette::Base), palette.color(QPalette::Text),
+        palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText)};
+    if (colours != m_paletteColours) {
+        m_paletteColours = colours;
+        m_entries.clear();
+    }
+    const bool striped = !selected && row % 2 == 1;
+    for (const Entry& e : m_entries) {
+        if (e.striped == striped && e.selected == selected && e.risk == risk) {
+            return e.colours;
+        }
+    }
+    return m_entries
+        .emplace_back(striped, selected, risk, RowColoursFor(palette, row, selected, risk))
+        .colours;
+}
+
 QRect RiskMarkRect(const QRect& rowRect) {
     return {rowRect.left(), rowRect.top() + 1, 2, RowHeight - 2};
 }
@@ -122,8 +142,8 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QPalette& pal = option.palette;
     painter->save();
 
-    const RowColours colours =
-        RowColoursFor(pal, index.row(), selected,
+    const RowColours& colours =
+        m_colours.get(pal, index.row(), selected,
                       m_settings->Analyze ? RiskColour(f->RiskScore) : std::optional<QColor>());
     const QColor& background = colours.background;
     painter->fillRect(rect, background);

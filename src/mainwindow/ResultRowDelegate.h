@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QRect>
 #include <QStyledItemDelegate>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,6 +47,24 @@ struct RowColours {
                                        std::optional<QColor> risk);
 // Where the mark of a selected scored row goes: a bar at the left end, before the icon.
 [[nodiscard]] QRect RiskMarkRect(const QRect& rowRect);
+
+// RowColoursFor of each kind of row (striped or not, selected, risk colour) for the palette
+// last asked about: worked out again only when that palette's colours change, not per painted row.
+class RowColourCache {
+public:
+    [[nodiscard]] const RowColours& get(const QPalette& palette, int row, bool selected,
+                                        std::optional<QColor> risk);
+
+private:
+    struct Entry {
+        bool striped;
+        bool selected;
+        std::optional<QColor> risk;
+        RowColours colours;
+    };
+    std::array<QColor, 4> m_paletteColours;
+    std::vector<Entry> m_entries;
+};
 
 // Where the buttons of the selected row go, in viewport coordinates. `visibleRight` is the
 // right edge of the visible part of the row (the viewport's width: it shrinks when a vertical
@@ -85,5 +104,6 @@ private:
     const Locale* m_locale;
     std::vector<QIcon> m_images;
     mutable RowButtons m_rowButtons;
+    mutable RowColourCache m_colours;
     std::shared_ptr<SystemRowIcons> m_systemIcons;
 };

@@ -3,6 +3,7 @@
 // Accessibility Guidelines measure it), the risk colours keep their hues, and a selected row
 // of a scored file shows its risk as a mark beside the text.
 
+#include "ListShowsARow.h"
 #include "ReadableColours.h"
 #include "ResultRowDelegate.h"
 #include "UnitMain.h"
@@ -135,27 +136,19 @@ private slots:
         TMainForm w({}, s);
         w.Model->appendBatch({FileInfo("/x/b", "b", 1 << 20, Unclassified, -1, 9, 0, 0, 0)});
         w.Settings.Analyze = true;
-        QStyleOptionViewItem option;
-        option.rect = QRect(0, 0, 400, RowHeight);
-        option.palette = LightPalette();
-        option.font = w.ListBox->font();
-        option.widget = w.ListBox;
-        option.state = QStyle::State_Selected;
-        QImage image(400, RowHeight, QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        {
-            QPainter p(&image);
-            w.RowDelegate->paint(&p, option, w.Model->index(0));
-        }
-        const RowColours c = RowColoursFor(option.palette, 0, true, RiskColour(9));
-        QCOMPARE(image.pixelColor(0, RowHeight / 2), *c.mark);
-        QCOMPARE(image.pixelColor(1, RowHeight / 2), *c.mark);
-        QCOMPARE(image.pixelColor(200, 0), c.background);
-        // The text is the selection's, nowhere the bare risk red.
-        for (int x = 20; x < 300; ++x) {
-            for (int y = 0; y < RowHeight; ++y) {
-                const QColor px = image.pixelColor(x, y);
-                QVERIFY(!(px.red() > 200 && px.green() < 80 && px.blue() < 80));
+        // Painted with one palette, then another: the second one's colours, not the first's.
+        for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
+            const QImage image = PaintedRow(w, 0, 400, palette, QStyle::State_Selected);
+            const RowColours c = RowColoursFor(palette, 0, true, RiskColour(9));
+            QCOMPARE(image.pixelColor(0, RowHeight / 2), *c.mark);
+            QCOMPARE(image.pixelColor(1, RowHeight / 2), *c.mark);
+            QCOMPARE(image.pixelColor(200, 0), c.background);
+            // The text is the selection's, nowhere the bare risk red.
+            for (int x = 20; x < 300; ++x) {
+                for (int y = 0; y < RowHeight; ++y) {
+                    const QColor px = image.pixelColor(x, y);
+                    QVERIFY(!(px.red() > 200 && px.green() < 80 && px.blue() < 80));
+                }
             }
         }
     }

@@ -9,7 +9,7 @@ BRONTELIX_PACKAGES=(
   util-linux tzdata locales
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev fonts-dejavu-core
   desktop-file-utils appstream file groff-base
-  shared-mime-info adwaita-icon-theme
+  shared-mime-info adwaita-icon-theme python3
 )
 
 brontelix_install_deps() {

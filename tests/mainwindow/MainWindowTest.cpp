@@ -46,23 +46,12 @@
 
 namespace {
 
-constexpr std::int64_t MiB = 1048576;
-
 struct Recorder {
     QStringList messages;
     QList<QByteArray> revealed;
     QList<QByteArray> properties;
     QList<QUrl> opened;
 };
-
-void Sized(const QString& path, std::int64_t size) {
-    std::ofstream(path.toStdString()).close();
-    std::filesystem::resize_file(path.toStdString(), static_cast<std::uintmax_t>(size));
-}
-
-QString Row(int row, int lang = LangEnglish) {
-    return QString::fromUtf8(LanguageText(row, lang));
-}
 
 } // namespace
 
@@ -405,17 +394,7 @@ private slots:
         w.Model->appendBatch({FileInfo("/x/a.mkv", "a.mkv", MiB, Video, -1, 0, 0, 0, 0),
                               FileInfo("/x/b", "b", MiB, Unclassified, -1, 9, 0, 0, 0)});
         w.Settings.Analyze = true;
-        QStyleOptionViewItem option;
-        option.rect = QRect(0, 0, 400, RowHeight);
-        option.palette = w.ListBox->palette();
-        option.font = w.ListBox->font();
-        option.widget = w.ListBox;
-        QImage image(400, RowHeight, QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        {
-            QPainter p(&image);
-            w.RowDelegate->paint(&p, option, w.Model->index(1));
-        }
+        const QImage image = PaintedRow(w, 1, 400);
         QCOMPARE(image.pixelColor(395, 1), QColor(245, 245, 245)); // stripe, right end
         bool red = false;
         bool icon = false;

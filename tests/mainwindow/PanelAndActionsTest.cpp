@@ -43,23 +43,11 @@
 
 namespace {
 
-constexpr std::int64_t MiB = 1048576;
-
-void Sized(const QString& path, std::int64_t size) {
-    std::ofstream(QFile::encodeName(path).toStdString()).close();
-    std::filesystem::resize_file(QFile::encodeName(path).toStdString(),
-                                 static_cast<std::uintmax_t>(size));
-}
-
 // Sets the modification and access times of `path` to local times.
 void Touch(const QString& path, const QDateTime& modified, const QDateTime& accessed) {
     const timespec times[2] = {{static_cast<time_t>(accessed.toSecsSinceEpoch()), 0},
                                {static_cast<time_t>(modified.toSecsSinceEpoch()), 0}};
     QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
-
-QString Row(int row, int lang = LangEnglish) {
-    return QString::fromUtf8(LanguageText(row, lang));
 }
 
 // The user's regional settings of `name` with its long date format: the widest dates the

@@ -22,12 +22,6 @@
 #include <optional>
 #include <sys/resource.h>
 
-namespace {
-QString Row(int row) {
-    return QString::fromUtf8(LanguageText(row, LangEnglish));
-}
-} // namespace
-
 class SettingsWindowTest : public QObject {
     Q_OBJECT
 

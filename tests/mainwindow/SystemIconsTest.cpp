@@ -3,6 +3,7 @@
 // and paints them in the list.
 
 #include "SystemIcons.h"
+#include "ListShowsARow.h"
 #include "ResultRowDelegate.h"
 #include "UnitMain.h"
 #include "WindowSearch.h"
@@ -85,18 +86,7 @@ class SystemIconsTest : public QObject {
 
     // The 16 x 16 icon cell of list row `row`, painted as the window paints it.
     static QImage IconCell(TMainForm& w, int row) {
-        QStyleOptionViewItem option;
-        option.rect = QRect(0, 0, 300, RowHeight);
-        option.palette = w.ListBox->palette();
-        option.font = w.ListBox->font();
-        option.widget = w.ListBox;
-        QImage image(300, RowHeight, QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        {
-            QPainter p(&image);
-            w.RowDelegate->paint(&p, option, w.Model->index(row));
-        }
-        return image.copy(2, 1, 16, 16);
+        return PaintedRow(w, row, 300).copy(2, 1, 16, 16);
     }
 
     // `picture` drawn on the background of `cell` (its corner pixel, left of any icon edge).

@@ -33,22 +33,6 @@
 #include <sys/stat.h>
 #include <thread>
 
-namespace {
-
-constexpr std::int64_t MiB = 1048576;
-
-void Sized(const QString& path, std::int64_t size) {
-    std::ofstream(QFile::encodeName(path).toStdString()).close();
-    std::filesystem::resize_file(QFile::encodeName(path).toStdString(),
-                                 static_cast<std::uintmax_t>(size));
-}
-
-QString Row(int row) {
-    return QString::fromUtf8(LanguageText(row, LangEnglish));
-}
-
-} // namespace
-
 class TrashTest : public QObject {
     Q_OBJECT
 

@@ -17,6 +17,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace {
+// A line of the excluded list; a pattern may be corrected in place.
+QListWidgetItem* AddPatternLine(QListWidget* list, const QString& pattern) {
+    auto* item = new QListWidgetItem(pattern, list);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    return item;
+}
+} // namespace
+
 TSettingsForm::TSettingsForm(TSettings& settings, Registry* store, MessageBox messageBox,
                              QWidget* parent)
     : QDialog(parent), m_settings(settings), m_store(store), m_messageBox(std::move(messageBox)) {
@@ -66,9 +75,9 @@ TSettingsForm::TSettingsForm(TSettings& settings, Registry* store, MessageBox me
     LabelStyleHotSettings = new QLabel(Text(RowStyleHotSettings), TabSheetBasic);
     ComboBoxStyleHotSettings = new QComboBox(TabSheetBasic);
     for (int style = 0; style < 3; ++style) {
+        const std::string_view name = StyleName(style, m_settings.Lang);
         ComboBoxStyleHotSettings->addItem(
-            QString::fromUtf8(StyleName(style, m_settings.Lang).data(),
-                              static_cast<qsizetype>(StyleName(style, m_settings.Lang).size())));
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
     grid->addWidget(LabelStyleHotSettings, line, 0);
     grid->addWidget(ComboBoxStyleHotSettings, line++, 1, 1, 2);
@@ -100,8 +109,7 @@ void TSettingsForm::BuildSearchPage() {
     // As tall as the first page's lines, so that the dialog keeps its size.
     ListBoxExcludedFolders->setFixedHeight(fontMetrics().height() * 6);
     for (const std::string& pattern : m_settings.ExcludedFolders) {
-        auto* item = new QListWidgetItem(QString::fromStdString(pattern), ListBoxExcludedFolders);
-        item->setFlags(item->flags() | Qt::ItemIsEditable); // a pattern may be corrected in place
+        AddPatternLine(ListBoxExcludedFolders, QString::fromStdString(pattern));
     }
     LabelExcludedFolders->setBuddy(ListBoxExcludedFolders);
     EditExcludePattern = new QLineEdit(TabSheetSearch);
@@ -145,9 +153,7 @@ void TSettingsForm::ButtonAddExcludeClick() {
     EditExcludePattern->clear();
     QList<QListWidgetItem*> same = ListBoxExcludedFolders->findItems(pattern, Qt::MatchExactly);
     if (same.isEmpty()) {
-        auto* item = new QListWidgetItem(pattern, ListBoxExcludedFolders);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        same << item;
+        same << AddPatternLine(ListBoxExcludedFolders, pattern);
     }
     ListBoxExcludedFolders->setCurrentItem(same.front());
 }

@@ -288,6 +288,11 @@ private slots:
             ->setSelected(true);
         QVERIFY(dialog.ButtonRemoveExclude->isEnabled());
         QTest::mouseClick(dialog.ButtonRemoveExclude, Qt::LeftButton);
+        // Every line, loaded or added, can be corrected in place.
+        QCOMPARE(dialog.ListBoxExcludedFolders->count(), 3);
+        for (int i = 0; i < dialog.ListBoxExcludedFolders->count(); ++i) {
+            QVERIFY(dialog.ListBoxExcludedFolders->item(i)->flags() & Qt::ItemIsEditable);
+        }
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         const std::vector<std::string> expected = {"node_modules", "*.tmp/",

@@ -22,11 +22,11 @@
 #include <QStatusBar>
 #include <QTimer>
 
-namespace {
 QString PathText(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
+namespace {
 // Calls `then` once the watched widget's layout has settled after any number of changes.
 class LayoutSettledWatcher : public QObject {
 public:

@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -177,7 +176,7 @@ void TMainForm::ShowUnreadableFolders() {
     constexpr std::size_t kListed = 20;
     QStringList lines;
     for (std::size_t i = 0; i < m_unreadableFolders.size() && i < kListed; ++i) {
-        lines << QFile::decodeName(QByteArray::fromStdString(m_unreadableFolders[i]));
+        lines << PathText(m_unreadableFolders[i]);
     }
     const std::int64_t more = m_unreadableCount - static_cast<std::int64_t>(lines.size());
     if (more > 0) {

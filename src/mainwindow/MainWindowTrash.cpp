@@ -9,7 +9,6 @@
 #include "UnitMain.h"
 
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
@@ -20,10 +19,6 @@ namespace {
 constexpr int kNamesShown = 20;
 // From this deletion-risk score on, a file needs its own confirmation.
 constexpr std::uint8_t kHighRisk = 7;
-
-QString PathText(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
 
 FileIdentity IdentityOf(const FileInfo& f) {
     FileIdentity id;

@@ -286,3 +286,6 @@ private:
     // A search started while the registered icons load walks once they are there.
     std::optional<ScanOptions> m_walkWaitingForIcons;
 };
+
+// A path or file name as the disk gives it (bytes), decoded for showing to the user.
+[[nodiscard]] QString PathText(const std::string& bytes);

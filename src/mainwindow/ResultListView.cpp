@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 // Far rows get a rectangle far outside the viewport instead of an overflowing one.
@@ -192,6 +193,17 @@ void ResultListView::updateGeometries() {
     bar->setPageStep(std::max(1, shown));
     bar->setRange(0, std::max(0, rows - shown));
     QAbstractItemView::updateGeometries();
+}
+
+void ResultListView::scrollContentsBy(int dx, int dy) {
+    // The scroll bar counts rows. QListView would move the pixels by its own layout, which this
+    // view does not keep, and leave the rows that moved showing other files.
+    const qint64 pixels = qint64{dy} * RowHeight;
+    if (dx != 0 || pixels == 0 || std::abs(pixels) >= viewport()->height()) {
+        viewport()->update();
+        return;
+    }
+    viewport()->scroll(0, static_cast<int>(pixels));
 }
 
 void ResultListView::rowsInserted(const QModelIndex& parent, int start, int end) {

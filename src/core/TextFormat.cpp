@@ -395,11 +395,12 @@ std::optional<std::int64_t> MinSizeBytesFromText(std::string_view text, const Lo
         mib = !AtLeastOne(s) ? 0.0 : s[0] == '-' ? -huge : huge; // saturates below
     }
     const double bytes = std::trunc(mib * 1048576.0);
+    if (bytes < 0) {
+        // No file is smaller than nothing: a negative size is a typing error, not "everything".
+        return std::nullopt;
+    }
     if (bytes >= 9223372036854775807.0) {
         return std::numeric_limits<std::int64_t>::max();
-    }
-    if (bytes <= -9223372036854775808.0) {
-        return std::numeric_limits<std::int64_t>::min();
     }
     return static_cast<std::int64_t>(bytes);
 }

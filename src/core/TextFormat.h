@@ -46,8 +46,8 @@
 [[nodiscard]] std::string FormatDateTimePattern(TDateTime t, std::string_view pattern,
                                                 const Locale& locale = Locale{});
 
-// The minimum size typed in MiB ("100", "0.5", "-1", "1e3"), with the locale's decimal
-// separator (a "." is accepted as well), to bytes truncated toward zero; nullopt when the text
-// is no number. Sizes beyond the 64-bit range saturate.
+// The minimum size typed in MiB ("100", "0.5", "1e3"), with the locale's decimal separator (a
+// "." is accepted as well), to bytes truncated toward zero; nullopt when the text is no number
+// or a negative one. Sizes beyond the 64-bit range saturate.
 [[nodiscard]] std::optional<std::int64_t> MinSizeBytesFromText(std::string_view text,
                                                                const Locale& locale);

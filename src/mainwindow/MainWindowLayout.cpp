@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -362,5 +363,15 @@ void TMainForm::ConnectHandlers() {
                     ListBoxClick();
                 }
             });
+    // The details show a selected row: a Ctrl+click that takes the current row out of the
+    // selection makes another selected row current.
+    connect(ListBox->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        QItemSelectionModel* selection = ListBox->selectionModel();
+        const QModelIndex current = selection->currentIndex();
+        if (current.isValid() && !selection->isSelected(current) && selection->hasSelection()) {
+            selection->setCurrentIndex(selection->selection().constFirst().topLeft(),
+                                       QItemSelectionModel::NoUpdate);
+        }
+    });
     ListBox->onRowAction = [this](RowZone zone, int row) { RowAction(zone, row); };
 }

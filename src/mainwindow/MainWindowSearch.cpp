@@ -17,7 +17,10 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 ScanOptions TMainForm::SearchOptions() const {
     ScanOptions o;
@@ -67,8 +70,14 @@ void TMainForm::ButtonStartStopClick() {
         FinishInBackground(std::move(m_run));
         m_batchTimer->stop();
     }
+    const std::string root = ComboBoxPath->currentText().toStdString();
+    // A folder that cannot be searched leaves the last list as it was.
+    if (const int error = FolderOpenError(root); error != 0) {
+        SayCannotOpenFolder(root, error);
+        return;
+    }
     MinSizeBytes = *minSize;
-    SearchRoot = ComboBoxPath->currentText().toStdString();
+    SearchRoot = root;
     EnableSearchControls(false);
     Model->clear();
     m_unreadableCount = 0;
@@ -113,16 +122,31 @@ void TMainForm::StartWalk(ScanOptions options) {
     }
     m_run = std::make_unique<SearchRun>(options);
     if (!m_run->start()) {
-        const QString root = QString::fromUtf8(m_run->root());
-        const QString why = QString::fromLocal8Bit(ErrorText(m_run->rootError()));
+        // Gone or locked since Start was pressed.
+        const std::string root = m_run->root();
+        const int error = m_run->rootError();
         m_run.reset();
         FinishSearch();
-        m_services.messageBox(Text(RowCannotOpenFolder) + root + "\n" + why, Text(RowError),
-                              QMessageBox::Critical);
+        SayCannotOpenFolder(root, error);
         return;
     }
     emit searchStarted();
     m_batchTimer->start();
+}
+
+int TMainForm::FolderOpenError(const std::string& root) {
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
+
+void TMainForm::SayCannotOpenFolder(const std::string& root, int error) {
+    m_services.messageBox(Text(RowCannotOpenFolder) + PathText(root) + "\n" +
+                              QString::fromLocal8Bit(ErrorText(error)),
+                          Text(RowError), QMessageBox::Critical);
 }
 
 void TMainForm::TakeFound() {

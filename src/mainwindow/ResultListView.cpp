@@ -160,6 +160,21 @@ void ResultListView::setSelection(const QRect& rect, QItemSelectionModel::Select
     selectionModel()->select(selection, command);
 }
 
+QItemSelectionModel::SelectionFlags ResultListView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    // Ctrl with a movement key would move the current row away from the selection, and the
+    // details would show a file that Delete does not act on: it moves as without Ctrl.
+    if (event != nullptr && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::ControlModifier && key->key() != Qt::Key_Space &&
+            key->key() != Qt::Key_Select) {
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        }
+    }
+    return QListView::selectionCommand(index, event);
+}
+
 QRegion ResultListView::visualRegionForSelection(const QItemSelection& selection) const {
     // Only the rows on screen: a selection far away adds nothing to repaint.
     const int first = firstShownRow();

@@ -260,6 +260,9 @@ private:
     void FinishSearch();
     // The walk of a search whose controls are set already.
     void StartWalk(ScanOptions options);
+    // 0 when `root` opens as a folder, else the errno.
+    [[nodiscard]] static int FolderOpenError(const std::string& root);
+    void SayCannotOpenFolder(const std::string& root, int error);
     void SystemIconsReady();
     void StartTrayAnimation();
     void StopTrayAnimation();

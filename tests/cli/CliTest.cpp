@@ -288,6 +288,7 @@ TEST(Cli, errorsAndExitCodes) {
     } cases[] = {
         {"-s abc /tmp", 2, "Invalid data"},
         {"-s '' /tmp", 2, "Invalid data"},
+        {"-s -1 /tmp", 2, "Invalid data"},
         {"--bogus /tmp", 2, "Usage: brontelix-cli"},
         {"-j 0 /tmp", 2, "Usage"},
         {"--created someday /tmp", 2, "Usage"},

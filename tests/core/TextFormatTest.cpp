@@ -124,7 +124,9 @@ TEST(TextFormat, minimumSizeText) {
     } cases[] = {
         {"100", 100 * MiB, 100 * MiB},
         {"0", 0, 0},
-        {"-1", -MiB, -MiB},
+        {"-1", std::nullopt, std::nullopt}, // negative: invalid, never "every file"
+        {"-1e400", std::nullopt, std::nullopt},
+        {"-0", 0, 0},
         {"0.5", 524288, 524288}, // "." is taken under a comma locale too
         {"0,5", std::nullopt, 524288},
         {" 250 ", 250 * MiB, 250 * MiB},

@@ -205,15 +205,61 @@ private slots:
         }
     }
 
-    void rootThatCannotBeOpenedIsReported() {
+    // Checked before anything is cleared: the last list, its count and its details stay.
+    void rootThatCannotBeOpenedIsReportedAndKeepsTheList() {
         TMainForm w({}, services());
-        QVERIFY(SearchTo(w, m_dir.path() + "/missing", "0"));
+        QVERIFY(SearchTo(w, fixture(), "1"));
+        const QString details = w.LabelSizeInMiB->text();
+        const QString count = w.StatusPanels[1]->text();
+        QSignalSpy started(&w, &TMainForm::searchStarted);
+        w.ComboBoxPath->setEditText(m_dir.path() + "/missing");
+        w.ButtonStartStop->click();
         QCOMPARE(m_rec.messages.size(), 1);
         QVERIFY(m_rec.messages[0].startsWith(Row(RowError) + ": " + Row(RowCannotOpenFolder) +
-                                             m_dir.path() + "/missing"));
+                                             m_dir.path() + "/missing\n"));
+        QVERIFY(m_rec.messages[0].contains("No such file or directory"));
+        QCOMPARE(started.count(), 0);
         QVERIFY(!w.isSearching());
+        QCOMPARE(w.Model->rowCount(), 4);
+        QCOMPARE(w.StatusPanels[1]->text(), count);
+        QCOMPARE(w.LabelSizeInMiB->text(), details);
         QCOMPARE(w.ButtonStartStop->text(), Row(RowStartSearch));
         QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
+    }
+
+    // The details, the selection and what Delete acts on are the same rows, whatever the keys.
+    void detailsFollowTheSelectionWithCtrlAndAClick() {
+        TMainForm w({}, services());
+        QVERIFY(SearchTo(w, fixture(), "1"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget* viewport = w.ListBox->viewport();
+        const auto centre = [&](int row) {
+            return w.ListBox->visualRect(w.Model->index(row)).center();
+        };
+        const auto shows = [&](int row) {
+            return w.LabelSizeInMiB->text() ==
+                   QString::fromUtf8(
+                       ListSizeText(w.Model->fileAt(row)->FileSize, LangEnglish, w.UserLocale));
+        };
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(2));
+        QCOMPARE(w.SelectedRows(), std::vector<int>{2});
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Up}) {
+            QTest::keyClick(w.ListBox, key, Qt::ControlModifier);
+            const int current = w.ListBox->currentIndex().row();
+            QCOMPARE(w.SelectedRows(), std::vector<int>{current});
+            QVERIFY(shows(current));
+        }
+        // Ctrl+click takes the current row out of a selection of two: the other one is shown.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(3));
+        QCOMPARE(w.SelectedRows(), (std::vector<int>{0, 3}));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(3));
+        QCOMPARE(w.SelectedRows(), std::vector<int>{0});
+        QCOMPARE(w.ListBox->currentIndex().row(), 0);
+        QVERIFY(shows(0));
+        // Qt keeps the last event's modifiers as the keyboard's state: leave none held.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
     }
 
     void controlsWhileSearchingAndStopKeepsWhatWasFound() {

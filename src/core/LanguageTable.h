@@ -154,7 +154,17 @@ enum LangRow : int {
     RowAdd = 138,
     RowRemove = 139,
     RowCsvFileFilter = 140, // the part after "|" is the file dialog's pattern
-    LanguageRowCount = 141,
+    RowReplaceFile = 141, // the question before an existing file is replaced; followed by its path
+    RowSearchStopped = 142, // the status after Stop
+    RowReadingFolder = 143, // followed by the folder the search reads now
+    RowColumnReason = 144,
+    RowColumnFolder = 145,
+    RowSizeOnDisk = 146,            // the details: the space the file takes on its disk
+    RowMenuDeletePermanently = 147, // the context menu item, also the caption of its questions
+    RowDeleteConfirm = 148,         // followed by the files' names and their total size
+    RowDeleteFailed = 149,          // followed by the file's path and the reason
+    RowSparseFile = 150,            // a row whose file takes far less space on disk than its size
+    LanguageRowCount = 151,
 };
 
 // Row `row` in language `lang`; lang outside 0..5 reads as English.

@@ -140,6 +140,7 @@ TEST(LanguageTableTest, TranslationsDifferFromEnglishExceptWhereTheWordIsTheSame
     same.insert({RowDetails, LangGerman});
     same.insert({RowSystem, LangGerman});
     same.insert({RowWebsite, LangGerman});
+    same.insert({RowColumnFolder, LangPolish});
 
     for (int row = 0; row < LanguageRowCount; ++row) {
         if (IsStyleRow(row)) {

@@ -98,6 +98,9 @@ void TMainForm::ListBoxClick() {
     LabelDateOfAccessed->setText(QString::fromUtf8(DateTimeText(f->LastAccessDate, UserLocale)));
     LabelSizeInMiB->setText(
         QString::fromUtf8(ListSizeText(f->FileSize, Settings.Lang, UserLocale)));
+    LabelSizeOnDisk->setText(
+        QString::fromUtf8(ListSizeText(f->SizeOnDisk, Settings.Lang, UserLocale)));
+    LabelSizeOnDisk->setToolTip(TakesLittleSpace(*f) ? Text(RowSparseFile) : QString());
     EntryStatus st;
     if (!PathStatus(f->FullPath, st)) {
         // Gone since the search: say so instead of showing attributes it no longer has.
@@ -140,7 +143,7 @@ void TMainForm::RowAction(RowZone zone, int row) {
     }
     case RowZone::Reveal: {
         QPointer<TMainForm> self(this);
-        m_services.reveal(path, [self, what = PathText(f->FullPath)](bool opened) {
+        m_services.reveal(path, [self, what = ShownText(PathText(f->FullPath))](bool opened) {
             if (!opened && self) {
                 self->SayCannot(RowCannotShowFile, what);
             }
@@ -168,7 +171,7 @@ void TMainForm::SayCannot(int row, const QString& what) {
 void TMainForm::OpenFileOfRow(int row) {
     if (const FileInfo* f = Model->fileAt(row)) {
         OpenOrSay(FileUrl(QByteArray::fromStdString(f->FullPath)), RowCannotOpenFile,
-                  PathText(f->FullPath));
+                  ShownText(PathText(f->FullPath)));
     }
 }
 
@@ -199,6 +202,11 @@ QMenu* TMainForm::RowContextMenu(int row) {
     trash->setShortcut(QKeySequence(Qt::Key_Delete));
     trash->setEnabled(TrashOffered());
     connect(trash, &QAction::triggered, this, &TMainForm::MoveSelectedToTrash);
+    // A trash on the same disk frees nothing until it is emptied.
+    QAction* erase = menu->addAction(Text(RowMenuDeletePermanently));
+    erase->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    erase->setEnabled(TrashOffered());
+    connect(erase, &QAction::triggered, this, &TMainForm::DeleteSelectedPermanently);
     return menu;
 }
 
@@ -218,7 +226,7 @@ void TMainForm::ShowRowContextMenu(int row, const QPoint& globalPos) {
 void TMainForm::ShowOwnProperties(const FileInfo& f) {
     // Where no file manager offers a properties window: what the details panel knows, at once.
     QStringList lines{
-        PathText(f.FullPath),
+        ShownText(PathText(f.FullPath)),
         QString(),
         Text(RowSize) + " " +
             QString::fromUtf8(ListSizeText(f.FileSize, Settings.Lang, UserLocale)) + " (" +
@@ -230,7 +238,8 @@ void TMainForm::ShowOwnProperties(const FileInfo& f) {
     if (!PathStatus(f.FullPath, st)) {
         // What the search saw, and that the file is gone now: no attributes to claim.
         lines << Text(RowFileGone);
-        m_services.messageBox(lines.join("\n"), PathText(f.FileName), QMessageBox::Information);
+        m_services.messageBox(lines.join("\n"), ShownText(PathText(f.FileName)),
+                              QMessageBox::Information);
         return;
     }
     const FileAttributes a = ReadFileAttributes(f.FullPath);
@@ -251,13 +260,14 @@ void TMainForm::ShowOwnProperties(const FileInfo& f) {
         attributes << Text(RowAttributesNone);
     }
     lines << Text(RowAttributes) + ": " + attributes.join(", ");
-    m_services.messageBox(lines.join("\n"), PathText(f.FileName), QMessageBox::Information);
+    m_services.messageBox(lines.join("\n"), ShownText(PathText(f.FileName)),
+                          QMessageBox::Information);
 }
 
 void TMainForm::InstallWatchers() {
     new LayoutSettledWatcher(Panel, [this] { FitWindowToPanel(); });
     new RowMenuTrigger(ListBox, [this](int row, const QPoint& at) { ShowRowContextMenu(row, at); });
-    ListBox->onDeleteKey = [this] { MoveSelectedToTrash(); };
+    ListBox->onDeleteKey = [this](bool permanently) { RemoveSelected(permanently); };
 }
 
 void TMainForm::FitWindowToPanel() {

@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "FitLayouts.h"
+#include "StatusLabels.h"
 #include "UnitMain.h"
 #include "WrapCheckBox.h"
 
@@ -237,6 +238,7 @@ void TMainForm::BuildComponents() {
         detailsBox->addLayout(new CaptionValueLayout(caption, value));
     };
     addRow(LabelSize, LabelSizeInMiB);
+    addRow(LabelOnDisk, LabelSizeOnDisk);
     addRow(LabelCreated, LabelDateOfCreate);
     addRow(LabelModified, LabelDateOfModified);
     addRow(LabelAccessed, LabelDateOfAccessed);
@@ -290,9 +292,14 @@ void TMainForm::BuildComponents() {
     StatusPanels[1]->setMinimumWidth(100);
     statusBar()->addWidget(StatusPanels[0]);
     statusBar()->addWidget(StatusPanels[1]);
-    statusBar()->addWidget(StatusPanels[2], 1);
-    StatusUnreadable = new QLabel(this);
+    statusBar()->addWidget(StatusPanels[2]);
+    // The folder being read takes what is left and gives way first.
+    StatusFolder = new ElidedLabel(this);
+    StatusFolder->setContentsMargins(4, 0, 4, 0);
+    statusBar()->addWidget(StatusFolder, 1);
+    StatusUnreadable = new ClickableLabel([this] { ShowUnreadableList(); }, this);
     StatusUnreadable->setContentsMargins(4, 0, 4, 0);
+    StatusUnreadable->setCursor(Qt::PointingHandCursor);
     StatusUnreadable->hide();
     statusBar()->addPermanentWidget(StatusUnreadable);
 }

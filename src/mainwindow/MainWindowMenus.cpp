@@ -11,6 +11,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -142,11 +143,12 @@ void TMainForm::ApplyLanguage() {
         action->setText(Text(row));
     }
     RetextTrayMenu();
-    StatusPanels[0]->setText(Text(StopSearch ? RowReady : RowSearching));
-    StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
-    StatusPanels[2]->setText(
-        QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
+    ShowSearchState();
+    ShowCountAndTotal();
     ShowUnreadableFolders();
+    if (UnreadableDialog != nullptr && UnreadableDialog->isVisible()) {
+        ShowUnreadableList();
+    }
     LabelPathForSearch->setText(Text(RowPathForSearch));
     SpeedButtonUpdateDrives->setToolTip(Text(RowUpdateDrives));
     LabelMinimumSize->setText(Text(RowMinimumSize));
@@ -174,6 +176,7 @@ void TMainForm::ApplyLanguage() {
     }
     GroupBoxDetails->setTitle(Text(RowDetails));
     LabelSize->setText(Text(RowSize));
+    LabelOnDisk->setText(Text(RowSizeOnDisk));
     LabelCreated->setText(Text(RowCreated));
     LabelModified->setText(Text(RowModified));
     LabelAccessed->setText(Text(RowAccessed));

@@ -10,13 +10,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -55,7 +60,8 @@ void TMainForm::ButtonStartStopClick() {
         if (m_run) {
             m_run->stop();
         }
-        StatusPanels[0]->setText(Text(RowReady));
+        m_searchWasStopped = true;
+        ShowSearchState();
         return;
     }
     const auto minSize =
@@ -81,18 +87,21 @@ void TMainForm::ButtonStartStopClick() {
     EnableSearchControls(false);
     Model->clear();
     m_unreadableCount = 0;
-    m_unreadableFolders.clear();
+    UnreadableFolders.clear();
     ShowUnreadableFolders();
-    for (QLabel* l :
-         {LabelSizeInMiB, LabelDateOfCreate, LabelDateOfModified, LabelDateOfAccessed}) {
+    for (QLabel* l : {LabelSizeInMiB, LabelSizeOnDisk, LabelDateOfCreate, LabelDateOfModified,
+                      LabelDateOfAccessed}) {
         l->clear();
     }
-    StatusPanels[0]->setText(Text(RowSearching));
     StopSearch = false;
+    m_searchWasStopped = false;
+    m_searchClock.start();
+    m_lastProgressMs = -1;
+    ShowSearchState();
     FoundCount = 0;
-    StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(0, Settings.Lang)));
     FoundTotalSize = 0;
-    StatusPanels[2]->setText(QString::fromUtf8(StatusStartTotalText(Settings.Lang)));
+    FoundTotalOnDisk = 0;
+    ShowCountAndTotal();
     if (Settings.AnimationIcon) {
         StartTrayAnimation();
     }
@@ -158,6 +167,9 @@ void TMainForm::TakeFound() {
     if (!batch.empty()) {
         FoundCount = m_run->foundCount();
         FoundTotalSize = m_run->foundTotalSize();
+        for (const FileInfo& f : batch) {
+            FoundTotalOnDisk += f.SizeOnDisk;
+        }
         Model->appendBatch(std::move(batch));
         if (Settings.AutoscrollList) {
             const QModelIndex last = Model->index(Model->rowCount() - 1);
@@ -166,11 +178,12 @@ void TMainForm::TakeFound() {
         } else if (ListBox->currentIndex().isValid()) {
             ListBoxClick();
         }
-        StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
-        StatusPanels[2]->setText(
-            QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
+        ShowCountAndTotal();
     }
     ShowUnreadableFolders();
+    if (!StopSearch && m_searchClock.elapsed() - m_lastProgressMs >= ProgressIntervalMs) {
+        ShowSearchState();
+    }
     if (m_run->ended()) {
         m_batchTimer->stop();
         m_run.reset();
@@ -187,20 +200,73 @@ void TMainForm::FinishSearch() {
     }
     EnableSearchControls(true);
     StopSearch = true;
-    StatusPanels[0]->setText(Text(RowReady));
+    ShowSearchState();
     emit searchFinished();
+}
+
+void TMainForm::ShowCountAndTotal() {
+    StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
+    const QString total =
+        FoundCount == 0 && !StopSearch
+            ? QString::fromUtf8(StatusStartTotalText(Settings.Lang))
+            : QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale));
+    StatusPanels[2]->setText(total);
+    // What deleting them all would free: less than the total for sparse or compressed files.
+    StatusPanels[2]->setToolTip(
+        Text(RowSizeOnDisk) + " " +
+        QString::fromUtf8(ListSizeText(FoundTotalOnDisk, Settings.Lang, UserLocale)));
+}
+
+QString ElapsedText(std::int64_t ms) {
+    const std::int64_t seconds = ms / 1000;
+    const auto two = [](std::int64_t n) { return QString("%1").arg(n, 2, 10, QChar('0')); };
+    if (seconds >= 3600) {
+        return QString::number(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" +
+               two(seconds % 60);
+    }
+    return QString::number(seconds / 60) + ":" + two(seconds % 60);
+}
+
+void TMainForm::ShowSearchState() {
+    QString state;
+    QString folder;
+    if (!StopSearch) {
+        // The count can stand still for long on a tree of small files: the clock and the
+        // folder being read show that the walk goes on.
+        m_lastProgressMs = m_searchClock.elapsed();
+        state = Text(RowSearching) + " " + ElapsedText(m_lastProgressMs);
+        if (m_run) {
+            const std::string current = m_run->progress().currentFolder;
+            if (!current.empty()) {
+                folder = Text(RowReadingFolder) + ShownText(PathText(current));
+            }
+        }
+    } else {
+        state = Text(m_searchWasStopped ? RowSearchStopped : RowReady);
+    }
+    StatusPanels[0]->setText(state);
+    StatusFolder->setText(folder);
+    if (TrayIcon != nullptr) {
+        TrayIcon->setToolTip(StopSearch ? QString("Brontelix")
+                                        : "Brontelix\n" + state +
+                                              (folder.isEmpty() ? QString() : "\n" + folder));
+    }
 }
 
 void TMainForm::ShowUnreadableFolders() {
     if (m_run && m_run->unreadableCount() != m_unreadableCount) {
         m_unreadableCount = m_run->unreadableCount();
-        m_unreadableFolders = m_run->unreadableFolders();
+        UnreadableFolders = m_run->unreadableFolders();
+        if (UnreadableDialog != nullptr && UnreadableDialog->isVisible()) {
+            ShowUnreadableList();
+        }
     }
-    // The count in the status bar, the folders themselves in its tooltip (the first few).
+    // The count in the status bar, the first few folders in its tooltip, all of them with
+    // their reasons in a list that a click opens.
     constexpr std::size_t kListed = 20;
     QStringList lines;
-    for (std::size_t i = 0; i < m_unreadableFolders.size() && i < kListed; ++i) {
-        lines << PathText(m_unreadableFolders[i]);
+    for (std::size_t i = 0; i < UnreadableFolders.size() && i < kListed; ++i) {
+        lines << ShownText(PathText(UnreadableFolders[i].path));
     }
     const std::int64_t more = m_unreadableCount - static_cast<std::int64_t>(lines.size());
     if (more > 0) {
@@ -209,6 +275,40 @@ void TMainForm::ShowUnreadableFolders() {
     StatusUnreadable->setText(Text(RowUnreadableFolders) + QString::number(m_unreadableCount));
     StatusUnreadable->setToolTip(lines.join('\n'));
     StatusUnreadable->setVisible(m_unreadableCount > 0);
+}
+
+void TMainForm::ShowUnreadableList() {
+    if (UnreadableDialog == nullptr) {
+        UnreadableDialog = new QDialog(this);
+        UnreadableDialog->resize(640, 360);
+        auto* layout = new QVBoxLayout(UnreadableDialog);
+        auto* table = new QTableWidget(UnreadableDialog);
+        table->setObjectName("UnreadableTable");
+        table->setColumnCount(2);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStretchLastSection(true);
+        layout->addWidget(table);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, UnreadableDialog);
+        connect(buttons, &QDialogButtonBox::rejected, UnreadableDialog, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+    auto* table = UnreadableDialog->findChild<QTableWidget*>("UnreadableTable");
+    UnreadableDialog->setWindowTitle(Text(RowUnreadableFolders).remove(':').trimmed());
+    table->setHorizontalHeaderLabels({Text(RowColumnFolder), Text(RowColumnReason)});
+    table->setRowCount(static_cast<int>(UnreadableFolders.size()));
+    for (std::size_t i = 0; i < UnreadableFolders.size(); ++i) {
+        const int row = static_cast<int>(i);
+        table->setItem(row, 0,
+                       new QTableWidgetItem(ShownText(PathText(UnreadableFolders[i].path))));
+        table->setItem(
+            row, 1,
+            new QTableWidgetItem(QString::fromLocal8Bit(ErrorText(UnreadableFolders[i].error))));
+    }
+    table->resizeColumnToContents(0);
+    UnreadableDialog->show();
+    UnreadableDialog->raise();
 }
 
 void TMainForm::EnableSearchControls(bool enabled) {

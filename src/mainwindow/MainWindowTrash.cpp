@@ -1,5 +1,6 @@
-// Moving the selected files to the trash: the questions, the check that each path still names
-// the file that was listed, the move, and the list, count and total afterwards.
+// Moving the selected files to the trash, or deleting them for good: the questions, the check
+// that each path still names the file that was listed, the move or removal, and the list, count
+// and total afterwards.
 
 #include "ErrorText.h"
 #include "FileIdentity.h"
@@ -54,6 +55,14 @@ std::vector<int> TMainForm::SelectedRows() const {
 }
 
 void TMainForm::MoveSelectedToTrash() {
+    RemoveSelected(false);
+}
+
+void TMainForm::DeleteSelectedPermanently() {
+    RemoveSelected(true);
+}
+
+void TMainForm::RemoveSelected(bool permanently) {
     if (!TrashOffered()) {
         return;
     }
@@ -67,7 +76,7 @@ void TMainForm::MoveSelectedToTrash() {
                 break;
             }
             const FileInfo* f = Model->fileAt(row);
-            lines << PathText(Settings.ShowFullPath ? f->FullPath : f->FileName);
+            lines << ShownText(PathText(Settings.ShowFullPath ? f->FullPath : f->FileName));
         }
         return lines.join('\n');
     };
@@ -80,10 +89,14 @@ void TMainForm::MoveSelectedToTrash() {
             risky.push_back(row);
         }
     }
-    const QString caption = Text(RowMenuMoveToTrash);
-    const QString question = Text(RowTrashConfirm) + "\n\n" + namesOf(rows) + "\n\n" +
+    const QString caption = Text(permanently ? RowMenuDeletePermanently : RowMenuMoveToTrash);
+    const QString question = Text(permanently ? RowDeleteConfirm : RowTrashConfirm) + "\n\n" +
+                             namesOf(rows) + "\n\n" +
                              QString::fromUtf8(StatusTotalText(total, Settings.Lang, UserLocale));
-    if (!m_services.askYesNo || !m_services.askYesNo(question, caption, QMessageBox::Question)) {
+    // Deleting cannot be undone: it asks with a warning sign.
+    if (!m_services.askYesNo ||
+        !m_services.askYesNo(question, caption,
+                             permanently ? QMessageBox::Warning : QMessageBox::Question)) {
         return;
     }
     bool riskyToo = risky.empty();
@@ -99,12 +112,25 @@ void TMainForm::MoveSelectedToTrash() {
         if (!riskyToo && HighRisk(*f)) {
             continue;
         }
+        if (permanently) {
+            // Checked on the opened folder the removal acts on.
+            const DeleteOutcome outcome = DeleteIfSameFile(f->FullPath, IdentityOf(*f));
+            if (outcome == DeleteOutcome::Deleted) {
+                moved.push_back(row);
+            } else if (outcome == DeleteOutcome::Changed) {
+                problems << Text(RowTrashFileChanged) + ShownText(PathText(f->FullPath));
+            } else {
+                problems << Text(RowDeleteFailed) + ShownText(PathText(f->FullPath)) + "\n" +
+                                QString::fromLocal8Bit(ErrorText(errno));
+            }
+            continue;
+        }
         // Checked just before the move: a file replaced since the search (or a list that no
         // longer matches the disk) must not take another file to the trash.
         const IdentityCheck check = CheckSameFile(f->FullPath, IdentityOf(*f));
         QString reason;
         if (check == IdentityCheck::Changed) {
-            problems << Text(RowTrashFileChanged) + PathText(f->FullPath);
+            problems << Text(RowTrashFileChanged) + ShownText(PathText(f->FullPath));
             continue;
         }
         if (check == IdentityCheck::Unreadable) {
@@ -113,7 +139,7 @@ void TMainForm::MoveSelectedToTrash() {
             moved.push_back(row);
             continue;
         }
-        problems << Text(RowTrashFailed) + PathText(f->FullPath) +
+        problems << Text(RowTrashFailed) + ShownText(PathText(f->FullPath)) +
                         (reason.isEmpty() ? QString() : "\n" + reason);
     }
     RemoveTrashedRows(moved);
@@ -133,18 +159,17 @@ void TMainForm::RemoveTrashedRows(const std::vector<int>& rows) {
     }
     for (int row : rows) {
         FoundTotalSize -= Model->fileAt(row)->FileSize;
+        FoundTotalOnDisk -= Model->fileAt(row)->SizeOnDisk;
     }
     FoundCount -= static_cast<std::int64_t>(rows.size());
     Model->removeFiles(rows);
-    StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
-    StatusPanels[2]->setText(
-        QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale)));
+    ShowCountAndTotal();
 
     // The file that followed the first one moved becomes the current row, as in a file manager.
     const int left = Model->rowCount();
     if (left == 0) {
-        for (QLabel* l :
-             {LabelSizeInMiB, LabelDateOfCreate, LabelDateOfModified, LabelDateOfAccessed}) {
+        for (QLabel* l : {LabelSizeInMiB, LabelSizeOnDisk, LabelDateOfCreate, LabelDateOfModified,
+                          LabelDateOfAccessed}) {
             l->clear();
         }
         MenuSorting->menuAction()->setEnabled(false);

@@ -356,8 +356,9 @@ void ResultListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ResultListView::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier && onDeleteKey) {
-        onDeleteKey();
+    if (event->key() == Qt::Key_Delete &&
+        (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) && onDeleteKey) {
+        onDeleteKey(modifiers == Qt::ShiftModifier);
         event->accept();
         return;
     }

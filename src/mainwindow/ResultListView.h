@@ -25,8 +25,8 @@ public:
 
     // A double-click on the selected row: the zone it hit, and the row.
     std::function<void(RowZone, int row)> onRowAction;
-    // The Delete key, on whatever rows are selected.
-    std::function<void()> onDeleteKey;
+    // The Delete key (permanently: Shift+Delete), on whatever rows are selected.
+    std::function<void(bool permanently)> onDeleteKey;
 
     // Whether x (viewport coordinates) lies on the boundary between size and name columns.
     [[nodiscard]] bool onSizeBoundary(int x) const;

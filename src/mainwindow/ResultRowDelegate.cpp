@@ -3,6 +3,7 @@
 #include "ReadableColours.h"
 #include "ResultListModel.h"
 #include "RowIcon.h"
+#include "ShownText.h"
 #include "TextFormat.h"
 #include "UnitFileInfo.h"
 #include "Unithotsettings.h"
@@ -164,14 +165,19 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QString size =
             QString::fromUtf8(ListSizeText(f->FileSize, m_settings->Lang, *m_locale));
         // Measured on the device painted on: its resolution decides the text's width.
-        const int width = QFontMetrics(option.font, painter->device()).horizontalAdvance(size);
+        // A file that frees little when deleted shows its size in italics.
+        QFont sizeFont = option.font;
+        sizeFont.setItalic(TakesLittleSpace(*f));
+        painter->setFont(sizeFont);
+        const int width = QFontMetrics(sizeFont, painter->device()).horizontalAdvance(size);
         painter->drawText(QRect(x, T, std::max(m_settings->PaddingForSize, width), RowHeight),
                           Qt::AlignLeft | Qt::AlignVCenter, size);
         x = PathTextLeft(L, m_settings->PaddingForSize, width);
+        painter->setFont(option.font);
     }
     const std::string& shown = m_settings->ShowFullPath ? f->FullPath : f->FileName;
     painter->drawText(QRect(x, T, 1 << 20, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QString::fromUtf8(shown));
+                      ShownText(QString::fromUtf8(shown)));
 
     if (selected) {
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);

@@ -16,9 +16,11 @@
 #include "ResultListModel.h"
 #include "ResultListView.h"
 #include "SearchRun.h"
+#include "ShownText.h"
 #include "SystemIcons.h"
 #include "Unithotsettings.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QUrl>
@@ -31,6 +33,7 @@ class QAction;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -88,6 +91,7 @@ public:
     std::int64_t MinSizeBytes = 0;
     std::int64_t FoundCount = 0;
     std::int64_t FoundTotalSize = 0;
+    std::int64_t FoundTotalOnDisk = 0;
     std::string SearchRoot;
 
     // The registered file-type icons: position i of ExtensionIcons is image i of
@@ -123,6 +127,8 @@ public:
     QGroupBox* GroupBoxDetails = nullptr;
     QLabel* LabelSize = nullptr;
     QLabel* LabelSizeInMiB = nullptr;
+    QLabel* LabelOnDisk = nullptr;
+    QLabel* LabelSizeOnDisk = nullptr; // what deleting the file frees
     QLabel* LabelCreated = nullptr;
     QLabel* LabelDateOfCreate = nullptr;
     QLabel* LabelModified = nullptr;
@@ -139,7 +145,12 @@ public:
     ResultListModel* Model = nullptr;
     ResultRowDelegate* RowDelegate = nullptr;
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
-    QLabel* StatusUnreadable = nullptr; // folders that could not be read; hidden when none
+    QLabel* StatusFolder = nullptr;     // the folder a search reads now; empty otherwise
+    QLabel* StatusUnreadable = nullptr; // folders that could not be read; hidden when none;
+                                        // a click lists them all with their reasons
+    // The folders the last search could not read, and the list a click on their count opens.
+    std::vector<UnreadableFolder> UnreadableFolders;
+    QDialog* UnreadableDialog = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* TrayMenu = nullptr; // the tray icon's context menu: Show, Start/Stop search, Exit
     QAction* TrayShow = nullptr;
@@ -197,12 +208,23 @@ public:
     // risk), and only files whose path still names the file that was listed.
     [[nodiscard]] bool TrashOffered() const;
     void MoveSelectedToTrash();
+    // The same questions and checks, then the files are removed for good (Shift+Delete).
+    void DeleteSelectedPermanently();
     // The selected rows in ascending order.
     [[nodiscard]] std::vector<int> SelectedRows() const;
     // Opens `url`, or says `failedRow` followed by `what` when nothing on this desktop could.
     void OpenOrSay(const QUrl& url, int failedRow, const QString& what);
     void SayCannot(int row, const QString& what);
     void ShowUnreadableFolders();
+    // Opens (or brings up to date) the list of every unreadable folder with its reason.
+    void ShowUnreadableList();
+    // The first status panel, the folder being read and the tray's tooltip: ready, stopped
+    // with a partial list, or searching with the time since Start.
+    void ShowSearchState();
+    // The count and the total (and the space they take on disk) in the status bar.
+    void ShowCountAndTotal();
+    // The search state's clock is shown again at most this often (milliseconds).
+    static constexpr int ProgressIntervalMs = 250;
     void MenuFileSizeClick(QAction* sender);
     void MenuAscendingClick(QAction* sender);
     void MenuExportClick();
@@ -267,6 +289,7 @@ private:
     void StartTrayAnimation();
     void StopTrayAnimation();
     void ShowOwnProperties(const FileInfo& file);
+    void RemoveSelected(bool permanently);
     void RemoveTrashedRows(const std::vector<int>& rows);
     void LoadCompletedSound();
     void TakeStartupPath(const QStringList& arguments);
@@ -282,7 +305,9 @@ private:
     CompletionSound* m_sound = nullptr;
     QActionGroup* m_sortKeys = nullptr;
     std::int64_t m_unreadableCount = 0;
-    std::vector<std::string> m_unreadableFolders;
+    bool m_searchWasStopped = false; // the last search ended by Stop: its list is partial
+    QElapsedTimer m_searchClock;
+    qint64 m_lastProgressMs = -1;
     double m_buttonFontSize = 9.0;
     bool m_settingsSaved = false; // also when the user chose to end without saving
     SystemIconLoader* m_iconLoader = nullptr;

@@ -34,7 +34,7 @@ EntryKind KindOfMode(std::uint32_t mode) {
 bool StatusWithFlags(int dirfd, const char* name, int flags, EntryStatus& out) {
     struct statx sx {};
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME |
-                          STATX_CTIME | STATX_BTIME | STATX_UID | STATX_INO;
+                          STATX_CTIME | STATX_BTIME | STATX_UID | STATX_INO | STATX_BLOCKS;
     if (statx(dirfd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
         return false;
     }
@@ -45,6 +45,10 @@ bool StatusWithFlags(int dirfd, const char* name, int flags, EntryStatus& out) {
     out.mode = sx.stx_mode;
     out.uid = sx.stx_uid;
     out.size = static_cast<std::int64_t>(sx.stx_size);
+    // Blocks of 512 bytes, whatever the file system's own block size.
+    out.allocated = (sx.stx_mask & STATX_BLOCKS) != 0
+                        ? static_cast<std::int64_t>(sx.stx_blocks) * 512
+                        : out.size;
     out.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     out.hasBirth = (sx.stx_mask & STATX_BTIME) != 0;
     out.birth = {sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};

@@ -16,6 +16,9 @@ struct Timestamp {
 struct EntryStatus {
     EntryKind kind = EntryKind::Unknown;
     std::int64_t size = 0;
+    // The space it takes on its disk (st_blocks): less than size for a sparse or compressed
+    // file; the size where the file system does not say.
+    std::int64_t allocated = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     // The entry is the root of a mount; unknown (false) where the kernel does not say.

@@ -23,3 +23,14 @@ enum class IdentityCheck : std::uint8_t {
 // Whether `path` names the file `expected` describes. A last component that has become a
 // symbolic link is "changed", never followed. Paths of any length.
 [[nodiscard]] IdentityCheck CheckSameFile(const std::string& path, const FileIdentity& expected);
+
+enum class DeleteOutcome : std::uint8_t {
+    Deleted,
+    Changed, // not the file that was listed (see CheckSameFile): left alone
+    Failed,  // errno tells why
+};
+
+// Removes the file at `path` for good, only when it is still the file `expected` describes.
+// The check and the removal act on the same opened parent folder, so that a folder swapped on
+// the way between them cannot make another file of the same name go.
+[[nodiscard]] DeleteOutcome DeleteIfSameFile(const std::string& path, const FileIdentity& expected);

@@ -498,6 +498,16 @@ std::vector<std::string> FolderScan::unreadableFolders() const {
     return m_unreadable;
 }
 
+std::vector<UnreadableFolder> FolderScan::unreadableFoldersWithReasons() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<UnreadableFolder> folders;
+    folders.reserve(m_unreadable.size());
+    for (std::size_t i = 0; i < m_unreadable.size(); ++i) {
+        folders.push_back({m_unreadable[i], m_unreadableErrors[i]});
+    }
+    return folders;
+}
+
 std::int64_t FolderScan::unreadableCount() const {
     std::lock_guard lock(m_mutex);
     return static_cast<std::int64_t>(m_unreadable.size());
@@ -600,7 +610,7 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
     DirectoryReader reader(fd);
     if (!reader.isOpen()) {
         if (IsUnreadableError(reader.error())) {
-            markUnreadable(folder.path);
+            markUnreadable(folder.path, reader.error());
         }
         return;
     }
@@ -614,6 +624,7 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
     const std::size_t firstSubfolder = subfolders.size();
     std::int64_t seen = 0;
     bool entryFailed = false;
+    int entryError = 0;
     std::string_view name;
     EntryKind kind{};
     EntryStatus st;
@@ -622,6 +633,7 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
         if (errno != ENOENT) { // gone since the folder was listed: nothing to count
             m_unreadableEntries.fetch_add(1, std::memory_order_relaxed);
             entryFailed = true;
+            entryError = errno;
         }
     };
     while (!m_stop.load(std::memory_order_relaxed) && reader.next(name, kind)) {
@@ -672,7 +684,8 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
         }
     }
     if (IsUnreadableError(reader.error()) || entryFailed) {
-        markUnreadable(folder.path);
+        markUnreadable(folder.path,
+                       IsUnreadableError(reader.error()) ? reader.error() : entryError);
     }
     m_entriesSeen.fetch_add(seen, std::memory_order_relaxed);
     if (subfolders.size() == firstSubfolder) {
@@ -736,6 +749,7 @@ FileInfo FolderScan::makeRecord(const std::string& folder, int folderFd, std::st
     record.Inode = st.inode;
     record.ModifiedSeconds = st.modification.seconds;
     record.ModifiedNanoseconds = st.modification.nanoseconds;
+    record.SizeOnDisk = st.allocated;
     return record;
 }
 
@@ -762,9 +776,10 @@ void FolderScan::flushFound(std::vector<FileInfo>& found) {
     m_foundReady.notify_all();
 }
 
-void FolderScan::markUnreadable(const std::string& folder) {
+void FolderScan::markUnreadable(const std::string& folder, int error) {
     std::lock_guard lock(m_mutex);
     m_unreadable.push_back(folder);
+    m_unreadableErrors.push_back(error);
 }
 
 void FolderScan::markLoop(const std::string& folder) {

@@ -50,6 +50,11 @@ struct ScanOptions {
     std::function<void(const std::string& folder)> beforeFolder;
 };
 
+struct UnreadableFolder {
+    std::string path;
+    int error = 0;
+};
+
 struct ScanProgress {
     std::int64_t entriesSeen = 0;
     std::int64_t foldersRead = 0;
@@ -137,6 +142,8 @@ public:
     // some of whose entries could not be examined (a folder readable but not searchable).
     // Folders left out (excluded, or on another file system) are never opened, so never here.
     [[nodiscard]] std::vector<std::string> unreadableFolders() const;
+    // The same folders, each with the errno that kept it (or one of its entries) from being read.
+    [[nodiscard]] std::vector<UnreadableFolder> unreadableFoldersWithReasons() const;
     [[nodiscard]] std::int64_t unreadableCount() const;
     // Entries whose status could not be read; none of them is listed.
     [[nodiscard]] std::int64_t unreadableEntryCount() const;
@@ -169,7 +176,7 @@ private:
                         const EntryStatus& st, TDateTime created, TDateTime accessed,
                         TDateTime modified) const;
     [[nodiscard]] std::string resolvedPath(const std::string& path) const;
-    void markUnreadable(const std::string& folder);
+    void markUnreadable(const std::string& folder, int error);
     void markLoop(const std::string& folder);
 
     ScanOptions m_options;
@@ -193,6 +200,7 @@ private:
     int m_running = 0;
     std::vector<FileInfo> m_found;
     std::vector<std::string> m_unreadable;
+    std::vector<int> m_unreadableErrors; // beside m_unreadable: why each could not be read
     std::vector<std::string> m_loops;
     std::atomic<std::int64_t> m_unreadableEntries{0};
     std::string m_currentFolder;

@@ -44,8 +44,8 @@ public:
     [[nodiscard]] std::int64_t foundCount() const { return m_foundCount; }
     [[nodiscard]] std::int64_t foundTotalSize() const { return m_foundTotalSize; }
     [[nodiscard]] std::int64_t unreadableCount() const { return m_scan.unreadableCount(); }
-    [[nodiscard]] std::vector<std::string> unreadableFolders() const {
-        return m_scan.unreadableFolders();
+    [[nodiscard]] std::vector<UnreadableFolder> unreadableFolders() const {
+        return m_scan.unreadableFoldersWithReasons();
     }
     [[nodiscard]] std::int64_t unreadableEntryCount() const {
         return m_scan.unreadableEntryCount();

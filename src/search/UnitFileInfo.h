@@ -60,11 +60,19 @@ public:
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     std::int64_t ModifiedSeconds = 0; // since the Unix epoch
+    // The space the file takes on its disk: what deleting it frees.
+    std::int64_t SizeOnDisk = 0;
 };
 
 // The files of a search in the order shown. A deque, so that appending never moves the
 // records already listed (a million of them would stall the window for a moment).
 using FileList = std::deque<FileInfo>;
+
+// Whether the file takes far less space on its disk than its size (sparse, compressed or
+// deduplicated): deleting it frees little.
+[[nodiscard]] inline bool TakesLittleSpace(const FileInfo& f) {
+    return f.SizeOnDisk < f.FileSize / 2;
+}
 
 // The name part of a path: everything after its last "/".
 [[nodiscard]] std::string_view FileNameOf(std::string_view path);

@@ -718,10 +718,11 @@ TEST(CliLocale, minimumSizeIgnoresTheNumericLocale) {
         {"0,5", 524288},
         {"0.5", 524288},
         {"+1,25", 1310720},
-        {"-0,5", -524288},
+        {"-0,5", std::nullopt}, // negative: invalid
+        {"-0,0", 0},
         {"2,5e1", 25 * 1048576LL},
         {"1e400", INT64_MAX}, // beyond a double: saturates as beyond 64 bits does
-        {"-1e400", INT64_MIN},
+        {"-1e400", std::nullopt},
         {"1e-400", 0},
         {"1" + std::string(400, '0'), INT64_MAX},
         {"0," + std::string(400, '0') + "1", 0},

@@ -262,6 +262,24 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
     }
 
+    void controlCharactersInNamesAreShownAsMarks() {
+        const struct {
+            QString name;
+            QString shown;
+        } cases[] = {
+            {"plain café.bin", "plain café.bin"},
+            {"two\nlines.bin", QString("two") + QChar(0x240A) + "lines.bin"},
+            {"tab\there\r", QString("tab") + QChar(0x2409) + "here" + QChar(0x240D)},
+            {"\x1b[31mred", QChar(0x241B) + QString("[31mred")},
+            {"del\x7f", QString("del") + QChar(0x2421)},
+            {QString("c1") + QChar(0x85), "c1\\u0085"},
+            {QString("sep") + QChar(0x2028) + QChar(0x2029), "sep\\u2028\\u2029"},
+        };
+        for (const auto& c : cases) {
+            QCOMPARE(ShownText(c.name), c.shown);
+        }
+    }
+
     void controlsWhileSearchingAndStopKeepsWhatWasFound() {
         const QString root = m_dir.path() + "/many";
         for (int i = 0; i < 400; ++i) {
@@ -293,8 +311,12 @@ private slots:
         QVERIFY(!w.MenuSorting->menuAction()->isEnabled());
         QVERIFY(!w.MenuExport->isEnabled());
         QCOMPARE(w.ButtonStartStop->text(), Row(RowStopSearch));
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearching));
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearching) + " 0:00");
         QCOMPARE(w.StatusPanels[2]->text(), QString("Total size: 0 MiB (0 B)"));
+        // While nothing is found, the clock and the folder being read show the walk going on.
+        QTRY_VERIFY_WITH_TIMEOUT(w.StatusFolder->text().startsWith(Row(RowReadingFolder) + root),
+                                 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusPanels[0]->text(), Row(RowSearching) + " 0:01", 5000);
 
         // The window answers while the walk is held: timers fire, boxes toggle.
         QElapsedTimer clock;
@@ -312,11 +334,17 @@ private slots:
         w.ButtonStartStop->click();
         QVERIFY(!w.isSearching());
         QCOMPARE(w.ButtonStartStop->text(), Row(RowStartSearch));
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
+        // Not "Ready": the list is partial, and stays called so when the last finds arrive.
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearchStopped));
+        QCOMPARE(w.StatusFolder->text(), QString());
         QVERIFY(w.ComboBoxPath->isEnabled());
         QVERIFY(w.ComboBoxCompareCreated->isEnabled());
         m_allow = INT_MAX;
         QVERIFY(finished.count() > 0 || finished.wait(10000));
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearchStopped));
+        w.LanguageItems[LangPolish]->trigger();
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearchStopped, LangPolish));
+        w.LanguageItems[LangEnglish]->trigger();
         QVERIFY(w.Model->rowCount() > 0);
         QVERIFY(w.Model->rowCount() < 400);
         QCOMPARE(w.FoundCount, w.Model->rowCount());
@@ -604,7 +632,7 @@ private slots:
         w.ComboBoxMinSize->setEditText("0");
         w.ButtonStartStop->click();
         w.LanguageItems[LangGerman]->trigger();
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearching, LangGerman));
+        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearching, LangGerman) + " 0:00");
         QCOMPARE(w.ButtonStartStop->text(), Row(RowStopSearch, LangGerman));
         m_allow = INT_MAX;
         QVERIFY(finished.wait(10000));

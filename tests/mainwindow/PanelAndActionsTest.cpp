@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -28,10 +29,13 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -467,9 +471,10 @@ private slots:
         for (QAction* a : menu->actions()) {
             texts << a->text();
         }
-        QCOMPARE(texts, (QStringList{Row(RowMenuShowInFolder), Row(RowMenuOpen),
-                                     Row(RowMenuProperties), Row(RowMenuCopyFullPath),
-                                     Row(RowMenuCopyName), QString(), Row(RowMenuMoveToTrash)}));
+        QCOMPARE(texts,
+                 (QStringList{Row(RowMenuShowInFolder), Row(RowMenuOpen), Row(RowMenuProperties),
+                              Row(RowMenuCopyFullPath), Row(RowMenuCopyName), QString(),
+                              Row(RowMenuMoveToTrash), Row(RowMenuDeletePermanently)}));
         QVERIFY(menu->actions()[5]->isSeparator());
         menu->close();
         // The menu key: the selected row's menu.
@@ -493,12 +498,15 @@ private slots:
             w.LanguageItems[lang]->trigger();
             std::unique_ptr<QMenu> items(w.RowContextMenu(odd));
             QList<QAction*> actions = items->actions();
-            QCOMPARE(actions.size(), 7);
+            QCOMPARE(actions.size(), 8);
             for (int i = 0; i < 5; ++i) {
                 QCOMPARE(actions[i]->text(), Row(RowMenuShowInFolder + i, lang));
             }
             QCOMPARE(actions[6]->text(), Row(RowMenuMoveToTrash, lang));
-            actions.removeLast(); // its questions and the trash have their own tests
+            QCOMPARE(actions[7]->text(), Row(RowMenuDeletePermanently, lang));
+            // Their questions, the trash and deleting have their own tests.
+            actions.removeLast();
+            actions.removeLast();
             init();
             for (QAction* a : actions) {
                 a->trigger();
@@ -549,6 +557,20 @@ private slots:
         for (const QString& line : tip) {
             QVERIFY2(locked.contains(line), qPrintable(line));
         }
+        // A click on the count lists them all, each with the reason it could not be read.
+        QTest::mouseClick(w.StatusUnreadable, Qt::LeftButton);
+        QVERIFY(w.UnreadableDialog != nullptr && w.UnreadableDialog->isVisible());
+        auto* table = w.UnreadableDialog->findChild<QTableWidget*>();
+        QVERIFY(table != nullptr);
+        QCOMPARE(table->rowCount(), 23);
+        QStringList listed;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            listed << table->item(r, 0)->text();
+            QCOMPARE(table->item(r, 1)->text(), QString::fromLocal8Bit(strerror(EACCES)));
+        }
+        listed.sort();
+        QCOMPARE(listed, locked);
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), Row(RowColumnReason));
         w.LanguageItems[LangBelarusian]->trigger();
         if (const QString shots = qEnvironmentVariable("BRONTELIX_SCREENSHOTS"); !shots.isEmpty()) {
             w.show();
@@ -556,6 +578,8 @@ private slots:
             w.grab().save(shots + "/unreadable.png");
         }
         QCOMPARE(w.StatusUnreadable->text(), Row(RowUnreadableFolders, LangBelarusian) + "23");
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), Row(RowColumnReason, LangBelarusian));
+        w.UnreadableDialog->close();
         QCOMPARE(w.StatusUnreadable->toolTip().split('\n').last(),
                  Row(RowAndMore, LangBelarusian).arg(3));
 

@@ -104,6 +104,15 @@ class TrashTest : public QObject {
         }
     }
 
+    static QAction* actionOf(QMenu* menu, int row) {
+        for (QAction* a : menu->actions()) {
+            if (a->text() == Row(row)) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+
     QString trashed(const QString& name) const { return m_dataHome + "/Trash/files/" + name; }
 
     // In the trash, with the record of where it came from.
@@ -163,7 +172,7 @@ private slots:
         QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, viewport->mapTo(&w, centre(a)));
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(popup != nullptr);
-        QVERIFY(popup->actions().last()->isEnabled());
+        QVERIFY(actionOf(popup, RowMenuMoveToTrash)->isEnabled());
         popup->close();
         QCOMPARE(w.SelectedRows().size(), std::size_t{2});
         QCOMPARE(w.ListBox->currentIndex().row(), a);
@@ -214,8 +223,7 @@ private slots:
         select(w, {0});
         m_answers = {true};
         std::unique_ptr<QMenu> menu(w.RowContextMenu(0));
-        QAction* trash = menu->actions().last();
-        QCOMPARE(trash->text(), Row(RowMenuMoveToTrash));
+        QAction* trash = actionOf(menu.get(), RowMenuMoveToTrash);
         QVERIFY(trash->isEnabled());
         trash->trigger();
         QVERIFY(inTrash(root + "/b.bin"));
@@ -356,10 +364,12 @@ private slots:
         select(w, {0});
         m_answers = {true, true};
         std::unique_ptr<QMenu> menu(w.RowContextMenu(0));
-        QCOMPARE(menu->actions().last()->text(), Row(RowMenuMoveToTrash));
-        QVERIFY(!menu->actions().last()->isEnabled());
+        QVERIFY(!actionOf(menu.get(), RowMenuMoveToTrash)->isEnabled());
+        QVERIFY(!actionOf(menu.get(), RowMenuDeletePermanently)->isEnabled());
         QTest::keyClick(w.ListBox, Qt::Key_Delete);
+        QTest::keyClick(w.ListBox, Qt::Key_Delete, Qt::ShiftModifier);
         w.MoveSelectedToTrash();
+        w.DeleteSelectedPermanently();
         QVERIFY(m_questions.isEmpty());
         m_allow = INT_MAX;
         QVERIFY(finished.count() > 0 || finished.wait(20000));
@@ -368,7 +378,55 @@ private slots:
         QVERIFY(QFile::exists(root + "/b/two.bin"));
         // Once it has ended, the same menu offers it.
         std::unique_ptr<QMenu> after(w.RowContextMenu(0));
-        QVERIFY(after->actions().last()->isEnabled());
+        QVERIFY(actionOf(after.get(), RowMenuMoveToTrash)->isEnabled());
+        QVERIFY(actionOf(after.get(), RowMenuDeletePermanently)->isEnabled());
+    }
+
+    // Shift+Delete: the same questions with a warning sign, the same identity check, and the
+    // file is gone for good, not in the trash. A name with a line feed is shown with a visible
+    // mark in the question; the exact name is what goes.
+    void shiftDeleteRemovesForGoodAfterItsQuestion() {
+        const QString root =
+            fixture({{"keep.bin", 2}, {"new\nline.bin", 3}, {"sparse.bin", 4}, {"swap.bin", 5}});
+        TMainForm w({}, services());
+        w.show();
+        QVERIFY(SearchTo(w, root, "1"));
+        QCOMPARE(w.Model->rowCount(), 4);
+        const int odd = rowOf(w, "new\nline.bin");
+        const int sparse = rowOf(w, "sparse.bin");
+        const int swap = rowOf(w, "swap.bin");
+
+        // The details tell what deleting frees: nothing, for a file made only of holes.
+        w.ListBox->setCurrentIndex(w.Model->index(sparse));
+        QCOMPARE(w.LabelSizeOnDisk->text(),
+                 QString::fromUtf8(ListSizeText(0, LangEnglish, w.UserLocale)));
+        QCOMPARE(w.LabelSizeOnDisk->toolTip(), Row(RowSparseFile));
+
+        select(w, {odd, swap});
+        // Replaced since the search: refused and kept, as for the trash.
+        QVERIFY(QFile::remove(root + "/swap.bin"));
+        Sized(root + "/swap.bin", 5 * MiB);
+        m_answers = {false};
+        QTest::keyClick(w.ListBox, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(m_questions.size(), 1);
+        QCOMPARE(m_questionIcons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+        QVERIFY(m_questions[0].startsWith(Row(RowMenuDeletePermanently) + ": " +
+                                          Row(RowDeleteConfirm)));
+        QVERIFY2(m_questions[0].split('\n').contains(root + "/new\u240Aline.bin"),
+                 qPrintable(m_questions[0]));
+        QVERIFY(QFile::exists(root + "/new\nline.bin"));
+
+        m_answers = {true};
+        QTest::keyClick(w.ListBox, Qt::Key_Delete, Qt::ShiftModifier);
+        QVERIFY(!QFile::exists(root + "/new\nline.bin"));
+        QVERIFY(!inTrash(root + "/new\nline.bin"));
+        QVERIFY(!QDir(m_dataHome + "/Trash/files").exists("new\nline.bin"));
+        QVERIFY(QFile::exists(root + "/swap.bin"));
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains(Row(RowTrashFileChanged) + root + "/swap.bin"));
+        QCOMPARE(w.Model->rowCount(), 3);
+        QCOMPARE(w.FoundCount, std::int64_t{3});
+        QCOMPARE(w.FoundTotalSize, 11 * MiB);
     }
 };
 

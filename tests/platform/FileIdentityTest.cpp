@@ -73,11 +73,24 @@ TEST(FileIdentity, thePathMustStillNameTheFileThatWasListed) {
         const FileIdentity listed = IdentityNow(p);
         c.meanwhile(p);
         EXPECT_EQ(CheckSameFile(p.string(), listed), c.expected) << c.what;
+        // Deleting goes by the same rule: only the listed file goes, anything else stays.
+        const bool there = fs::symlink_status(p).type() != fs::file_type::not_found;
+        const DeleteOutcome outcome = DeleteIfSameFile(p.string(), listed);
+        if (c.expected == IdentityCheck::Same) {
+            EXPECT_EQ(outcome, DeleteOutcome::Deleted) << c.what;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << c.what;
+        } else {
+            EXPECT_EQ(outcome, DeleteOutcome::Changed) << c.what;
+            EXPECT_EQ(fs::symlink_status(p).type() != fs::file_type::not_found, there) << c.what;
+        }
     }
     // A path below something that is not a folder names no file any more.
     const fs::path plain = dir / "plain";
     Write(plain, "x");
     EXPECT_EQ(CheckSameFile((plain / "inside").string(), IdentityNow(plain)),
               IdentityCheck::Changed);
+    EXPECT_EQ(DeleteIfSameFile((plain / "inside").string(), IdentityNow(plain)),
+              DeleteOutcome::Changed);
+    EXPECT_TRUE(fs::exists(plain));
     fs::remove_all(dir);
 }

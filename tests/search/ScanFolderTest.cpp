@@ -411,13 +411,21 @@ TEST_F(ScanTree, entriesThatCannotBeExaminedAreCounted) {
         for (const auto& f : folders) {
             listed += " " + f.substr(root.string().size());
         }
+        // Each with its reason: one not opened, one whose entries could not be examined.
+        const auto reasons = scan.unreadableFoldersWithReasons();
+        const bool denied =
+            reasons.size() == folders.size() &&
+            std::all_of(reasons.begin(), reasons.end(),
+                        [](const UnreadableFolder& u) { return u.error == EACCES; });
+        listed += denied ? ", each denied" : ", other reasons";
         return listed;
     });
     chmod((root / "listonly").c_str(), 0755);
     // Its subfolder cannot be opened either; the files beside it are listed as before.
     EXPECT_NE(result.find("exact.bin,"), std::string::npos) << result;
     EXPECT_EQ(result.find("a.bin"), std::string::npos) << result;
-    EXPECT_NE(result.find("entries 2, folders /listonly /listonly/inner"), std::string::npos)
+    EXPECT_NE(result.find("entries 2, folders /listonly /listonly/inner, each denied"),
+              std::string::npos)
         << result;
 }
 

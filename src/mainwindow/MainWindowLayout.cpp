@@ -5,6 +5,7 @@
 #include "UnitMain.h"
 #include "WrapCheckBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -14,9 +15,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -55,11 +58,52 @@ QComboBox* PeriodList(QWidget* parent) {
     return c;
 }
 
+// The room beside each page name, made smaller by the panel where a language's names would not
+// fit beside their pictures otherwise. A style of the tab bar's own: the application's style
+// with only that room changed, so the names are laid out and drawn in the room they were
+// measured in.
+class TabPaddingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int padding = -1; // the style's own while negative
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace && padding >= 0) {
+            return padding;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 // Pages as high without their pictures as with them, so that dropping or restoring the
 // pictures never moves what lies below.
 class SteadyTabBar : public QTabBar {
 public:
-    using QTabBar::QTabBar;
+    explicit SteadyTabBar(QWidget* parent) : QTabBar(parent) {
+        if (QStyle* base = QStyleFactory::create(QApplication::style()->name())) {
+            m_style = new TabPaddingStyle(base); // takes `base`
+            m_style->setParent(this);
+            setStyle(m_style);
+        }
+    }
+
+    // The style's own room beside each name.
+    [[nodiscard]] int naturalPadding() const {
+        return m_style != nullptr ? m_style->baseStyle()->pixelMetric(QStyle::PM_TabBarTabHSpace)
+                                  : style()->pixelMetric(QStyle::PM_TabBarTabHSpace);
+    }
+    // The least room that still keeps a name and its picture clear of the tab's edges.
+    static constexpr int LeastPadding = 8;
+
+    void setPadding(int padding) {
+        if (m_style == nullptr || m_style->padding == padding) {
+            return;
+        }
+        m_style->padding = padding;
+        setIconSize(iconSize()); // lays the tabs out again
+    }
 
 protected:
     QSize tabSizeHint(int index) const override {
@@ -69,6 +113,9 @@ protected:
         }
         return size;
     }
+
+private:
+    TabPaddingStyle* m_style = nullptr;
 };
 
 class HotSettingsTabs : public QTabWidget {
@@ -298,16 +345,25 @@ void TMainForm::BuildComponents() {
 }
 
 void TMainForm::FitTextsToPanel() {
-    // The panel keeps its width in every language: where a page name does not fit beside the
-    // other, the pages drop their pictures; a Start/Stop caption that is too long gets a
-    // smaller font rather than being cut.
-    QTabBar* bar = PageControlHotSettings->tabBar();
+    // The panel keeps its width in every language: where the page names do not fit beside
+    // their pictures, they get less room around them, and only where even the least room is
+    // too little do the pages drop their pictures; a Start/Stop caption that is too long gets
+    // a smaller font rather than being cut.
+    auto* bar = static_cast<SteadyTabBar*>(PageControlHotSettings->tabBar());
     const int available = PageControlHotSettings->width();
-    PageControlHotSettings->setTabIcon(0, AppIcon("page-basic"));
-    PageControlHotSettings->setTabIcon(1, AppIcon("page-extra"));
-    if (bar->sizeHint().width() > available) {
-        PageControlHotSettings->setTabIcon(0, QIcon());
-        PageControlHotSettings->setTabIcon(1, QIcon());
+    const auto fits = [&] { return bar->sizeHint().width() <= available; };
+    for (const bool pictures : {true, false}) {
+        PageControlHotSettings->setTabIcon(0, pictures ? AppIcon("page-basic") : QIcon());
+        PageControlHotSettings->setTabIcon(1, pictures ? AppIcon("page-extra") : QIcon());
+        int padding = bar->naturalPadding();
+        bar->setPadding(padding);
+        while (!fits() && padding - 2 >= SteadyTabBar::LeastPadding) {
+            padding -= 2;
+            bar->setPadding(padding);
+        }
+        if (fits()) {
+            break;
+        }
     }
     QFont font = ButtonStartStop->font();
     const int room = kPanelWidth - 14 - ButtonStartStop->iconSize().width() - 36;

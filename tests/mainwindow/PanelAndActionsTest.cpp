@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -321,6 +322,44 @@ private slots:
             SettleLayouts();
             QCOMPARE(w.LabelAttributes->text(), Row(RowFileGone, lang));
             checkPanel(w, "gone, " + Row(RowPageBasic, lang));
+        }
+    }
+
+    // At the window's least width, both pages show their picture and their whole name in
+    // every language, whatever the look of the pages.
+    void pageNamesKeepTheirPicturesInEveryLanguage() {
+        TMainForm w({}, services());
+        w.resize(w.minimumSize());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.width(), 800);
+        QTabBar* bar = w.PageControlHotSettings->tabBar();
+        for (int look = 0; look < 3; ++look) {
+            w.SetHotSettingsStyle(look);
+            for (int lang : {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian,
+                             LangPolish}) {
+                w.LanguageItems[lang]->trigger();
+                SettleLayouts();
+                QVERIFY(bar->sizeHint().width() <= bar->width());
+                for (int page = 0; page < 2; ++page) {
+                    const QString what = QString("look %1, %2").arg(look).arg(bar->tabText(page));
+                    QVERIFY2(!bar->tabIcon(page).isNull(), qPrintable(what + ": no picture"));
+                    // Where the style draws the name, as the tab bar itself asks it.
+                    QStyleOptionTab option;
+                    option.initFrom(bar);
+                    option.rect = bar->tabRect(page);
+                    option.text = bar->tabText(page);
+                    option.icon = bar->tabIcon(page);
+                    option.iconSize = bar->iconSize();
+                    option.shape = bar->shape();
+                    const QRect text =
+                        bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+                    const int needed =
+                        bar->fontMetrics().horizontalAdvance(QString(option.text).remove('&'));
+                    QVERIFY2(text.width() >= needed, qPrintable(what + ": name cut"));
+                    QVERIFY2(bar->rect().contains(option.rect), qPrintable(what + ": tab cut"));
+                }
+            }
         }
     }
 

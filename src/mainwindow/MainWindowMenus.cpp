@@ -230,7 +230,7 @@ void TMainForm::MenuCheckUpdateClick() {
 void TMainForm::MenuAboutClick() {
     TAboutForm dialog(
         Settings.Lang, WebsiteAddress,
-        [this](const QUrl& url) { m_services.openUrl(url, [](bool) {}); }, this);
+        [this](const QUrl& url) { OpenOrSay(url, RowCannotOpenAddress, url.toString()); }, this);
     dialog.exec();
 }
 

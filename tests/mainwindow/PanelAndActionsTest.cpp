@@ -7,6 +7,7 @@
 #include "QuietServices.h"
 #include "ShellActions.h"
 #include "TextFormat.h"
+#include "UnitAbout.h"
 #include "UnitMain.h"
 #include "WindowSearch.h"
 #include "WrapCheckBox.h"
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <climits>
 #include <fcntl.h>
@@ -161,6 +163,23 @@ class PanelAndActionsTest : public QObject {
         s.trayAvailable = false;
         s.adjustScan = FilesBeyondWait(m_allow);
         return s;
+    }
+
+    // Opens the About box from the window's menu and presses its Website button; false when
+    // no About box came up.
+    static bool pressAboutWebsite(TMainForm& w) {
+        bool pressed = false;
+        // Runs inside the About box's own event loop, once the box is up.
+        QTimer::singleShot(0, &w, [&pressed] {
+            auto* about = dynamic_cast<TAboutForm*>(QApplication::activeModalWidget());
+            if (about != nullptr) {
+                about->ButtonWebsite->click();
+                pressed = true;
+                about->reject();
+            }
+        });
+        w.MenuAbout->trigger();
+        return pressed;
     }
 
     int rowOf(TMainForm& w, const std::string& name) {
@@ -416,8 +435,9 @@ private slots:
         w.RowAction(RowZone::WebSearch, file);
         w.MenuHelpOnline->trigger();
         w.MenuCheckUpdate->trigger();
+        QVERIFY(pressAboutWebsite(w));
         QCOMPARE(m_revealed.size(), 1);
-        QCOMPARE(m_opened.size(), 3);
+        QCOMPARE(m_opened.size(), 4);
         QVERIFY(m_messages.isEmpty());
 
         m_desktopOpens = false;
@@ -429,13 +449,15 @@ private slots:
             w.RowAction(RowZone::WebSearch, file);
             w.MenuHelpOnline->trigger();
             w.MenuCheckUpdate->trigger();
+            QVERIFY(pressAboutWebsite(w));
             // What failed, and on a line of its own what it was.
             const QString error = Row(RowError, lang) + ": ";
             const QString address = Row(RowCannotOpenAddress, lang).trimmed() + "\n";
             QCOMPARE(m_messages,
                      (QStringList{error + Row(RowCannotShowFile, lang).trimmed() + "\n" + path,
                                   error + address + search, error + address + w.HelpUrl,
-                                  error + address + update + QString::number(lang)}));
+                                  error + address + update + QString::number(lang),
+                                  error + address + "https://" + w.WebsiteAddress}));
         }
 
         // An answer that comes after the window has gone is dropped.
@@ -448,7 +470,7 @@ private slots:
         }
         QVERIFY(late);
         late(false);
-        QCOMPARE(m_messages.size(), 4);
+        QCOMPARE(m_messages.size(), 5);
     }
 
     void ownPropertiesBoxForPlainAndGoneFiles() {

@@ -1,6 +1,7 @@
 // The main menu, the language switch and the menu commands.
 
 #include "LanguageTable.h"
+#include "QtTranslation.h"
 #include "SortList.h"
 #include "TextFormat.h"
 #include "UnitAbout.h"
@@ -141,6 +142,7 @@ void TMainForm::ApplyLanguage() {
     for (const auto& [action, row] : menus) {
         action->setText(Text(row));
     }
+    UseQtTranslation(Settings.Lang);
     RetextTrayMenu();
     StatusPanels[0]->setText(Text(StopSearch ? RowReady : RowSearching));
     StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));

@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "FitLayouts.h"
+#include "ReadableColours.h"
 #include "UnitMain.h"
 #include "WrapCheckBox.h"
 
@@ -39,17 +40,37 @@ QLabel* ValueLabel(QWidget* parent) {
     return l;
 }
 
-QLabel* AttributeLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    // Green while enabled; disabled (unset, or the group locked during a search) it takes the
-    // style's disabled colour like any other label.
-    QPalette p = l->palette();
-    p.setColor(QPalette::Active, QPalette::WindowText, QColor(0, 128, 0));
-    p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0, 128, 0));
-    l->setPalette(p);
-    l->setEnabled(false);
-    return l;
-}
+// Green while enabled, as dark or light as the window's colours need for the text to stay
+// readable (a dark theme too); disabled (unset, or the group locked during a search) it takes
+// the style's disabled colour like any other label.
+class AttributeLabel : public QLabel {
+public:
+    explicit AttributeLabel(QWidget* parent) : QLabel(parent) {
+        Recolour();
+        setEnabled(false);
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            Recolour();
+        }
+    }
+
+private:
+    void Recolour() {
+        const QColor green = ReadableOn(QColor(0, 128, 0), palette().color(QPalette::Window));
+        QPalette p = palette();
+        if (p.color(QPalette::Active, QPalette::WindowText) == green &&
+            p.color(QPalette::Inactive, QPalette::WindowText) == green) {
+            return; // also ends the change event that setPalette sends
+        }
+        p.setColor(QPalette::Active, QPalette::WindowText, green);
+        p.setColor(QPalette::Inactive, QPalette::WindowText, green);
+        setPalette(p);
+    }
+};
 
 QComboBox* PeriodList(QWidget* parent) {
     auto* c = new QComboBox(parent);
@@ -293,10 +314,10 @@ void TMainForm::BuildComponents() {
     LabelAttributes->setFont(underlined);
     LabelAttributes->setWordWrap(true); // it also says when the file is gone
     detailsBox->addWidget(LabelAttributes);
-    LabelReadOnly = AttributeLabel(GroupBoxDetails);
-    LabelHidden = AttributeLabel(GroupBoxDetails);
-    LabelArchival = AttributeLabel(GroupBoxDetails);
-    LabelSystem = AttributeLabel(GroupBoxDetails);
+    LabelReadOnly = new AttributeLabel(GroupBoxDetails);
+    LabelHidden = new AttributeLabel(GroupBoxDetails);
+    LabelArchival = new AttributeLabel(GroupBoxDetails);
+    LabelSystem = new AttributeLabel(GroupBoxDetails);
     detailsBox->addLayout(
         new AttributeGridLayout(LabelReadOnly, LabelHidden, LabelArchival, LabelSystem));
     panel->addWidget(GroupBoxDetails);

@@ -2,9 +2,11 @@
 // format, the attribute labels' colours, what the window says when the desktop cannot open
 // something, the context menu of a row, and the folders a search could not read.
 
+#include "DarkPalette.h"
 #include "LanguageTable.h"
 #include "QtLocale.h"
 #include "QuietServices.h"
+#include "ReadableColours.h"
 #include "ShellActions.h"
 #include "TextFormat.h"
 #include "UnitAbout.h"
@@ -417,6 +419,36 @@ private slots:
         QVERIFY(finished.wait(20000));
         w.ListBox->setCurrentIndex(w.Model->index(rowOf(w, ".hidden.iso")));
         QVERIFY(HasColour(w.LabelHidden->grab().toImage(), Greenish));
+    }
+
+    // Set attributes stay green and readable when the desktop's colours change, dark or light.
+    void attributeLabelsAreReadableOnDarkAndLightPalettes() {
+        const QString root = fixture("themes");
+        const QPalette original = QApplication::palette();
+        const QPalette light = QApplication::style()->standardPalette();
+        QApplication::setPalette(light);
+        TMainForm w({}, services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(SearchTo(w, root, "1"));
+        w.ListBox->setCurrentIndex(w.Model->index(rowOf(w, ".hidden.iso")));
+        const std::pair<const char*, QPalette> palettes[] = {
+            {"light", light}, {"dark", DarkPalette()}, {"light again", light}};
+        for (const auto& [name, palette] : palettes) {
+            QApplication::setPalette(palette);
+            QCoreApplication::processEvents();
+            for (QLabel* set : {w.LabelReadOnly, w.LabelHidden}) {
+                QVERIFY(set->isEnabled());
+                const QColor ink = set->palette().color(QPalette::WindowText);
+                const QColor ground = set->palette().color(QPalette::Window);
+                QCOMPARE(ground, palette.color(QPalette::Window));
+                const QString what =
+                    QString("%1: %2 %3 on %4").arg(name, set->text(), ink.name(), ground.name());
+                QVERIFY2(Greenish(ink), qPrintable(what));
+                QVERIFY2(ContrastRatio(ink, ground) >= TextContrast, qPrintable(what));
+            }
+        }
+        QApplication::setPalette(original);
     }
 
     void whatTheDesktopCannotOpenIsNamed() {

@@ -1,5 +1,6 @@
 // The window's settings: the controls loaded from the store at start and stored on close.
 
+#include "DarkPalette.h"
 #include "LanguageTable.h"
 #include "ReadableColours.h"
 #include "SettingsPersistence.h"
@@ -30,19 +31,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// A dark theme as a desktop's might set it: light texts on dark grounds.
-QPalette DarkPalette() {
-    QPalette p(QColor(0xF0, 0xF0, 0xF0), QColor(0x35, 0x35, 0x35), QColor(0x50, 0x50, 0x50),
-               QColor(0x20, 0x20, 0x20), QColor(0x2A, 0x2A, 0x2A), QColor(0xF0, 0xF0, 0xF0),
-               Qt::white, QColor(0x1E, 0x1E, 0x1E), QColor(0x2D, 0x2D, 0x2D));
-    p.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    }
-    return p;
-}
 
 // The best contrast between what `label` draws for its text and what lies under it, as the
 // dialog shows it: the dialog drawn with the label's text and without it, pixel by pixel.

@@ -18,6 +18,7 @@ class StandardButtonTexts : public QTranslator {
 public:
     StandardButtonTexts(int lang, QObject* parent) : QTranslator(parent), m_lang(lang) {}
 
+    [[nodiscard]] int language() const { return m_lang; }
     [[nodiscard]] bool isEmpty() const override { return false; }
 
     [[nodiscard]] QString translate(const char* context, const char* source, const char*,
@@ -53,16 +54,21 @@ private:
 
 // What UseQtTranslation installed last; the application owns both.
 QPointer<QTranslator> g_qtTexts;
-QPointer<QTranslator> g_buttonTexts;
+QPointer<StandardButtonTexts> g_buttonTexts;
 
 } // namespace
 
 void UseQtTranslation(int lang) {
-    for (QPointer<QTranslator>* installed : {&g_buttonTexts, &g_qtTexts}) {
-        if (*installed) {
-            QCoreApplication::removeTranslator(*installed);
-            delete installed->data();
-        }
+    if (g_buttonTexts && g_buttonTexts->language() == lang) {
+        return; // installing again would only make every widget translate itself again
+    }
+    if (g_buttonTexts) {
+        QCoreApplication::removeTranslator(g_buttonTexts);
+        delete g_buttonTexts.data();
+    }
+    if (g_qtTexts) {
+        QCoreApplication::removeTranslator(g_qtTexts);
+        delete g_qtTexts.data();
     }
     if (lang <= LangEnglish || lang >= LanguageCount) {
         return;

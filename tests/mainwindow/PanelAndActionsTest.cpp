@@ -173,11 +173,13 @@ class PanelAndActionsTest : public QObject {
         bool pressed = false;
         // Runs inside the About box's own event loop, once the box is up.
         QTimer::singleShot(0, &w, [&pressed] {
-            auto* about = dynamic_cast<TAboutForm*>(QApplication::activeModalWidget());
-            if (about != nullptr) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* about = dynamic_cast<TAboutForm*>(modal)) {
                 about->ButtonWebsite->click();
                 pressed = true;
-                about->reject();
+            }
+            if (modal != nullptr) {
+                modal->close(); // whatever came up, so that the test goes on
             }
         });
         w.MenuAbout->trigger();

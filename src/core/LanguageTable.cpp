@@ -1107,6 +1107,48 @@ constexpr const char* kTable[] = {
     "Займає на диску набагато менше місця, ніж його розмір",
     "Займае на дыску значна менш месца, чым яго памер",
     "Zajmuje na dysku znacznie mniej miejsca, niż wynosi jego rozmiar",
+    // 151 RowButtonOk
+    "OK",
+    "OK",
+    "OK",
+    "OK",
+    "Добра",
+    "OK",
+    // 152 RowButtonCancel
+    "Cancel",
+    "Отмена",
+    "Abbrechen",
+    "Скасувати",
+    "Скасаваць",
+    "Anuluj",
+    // 153 RowButtonYes
+    "&Yes",
+    "&Да",
+    "&Ja",
+    "Т&ак",
+    "&Так",
+    "&Tak",
+    // 154 RowButtonNo
+    "&No",
+    "&Нет",
+    "&Nein",
+    "&Ні",
+    "&Не",
+    "&Nie",
+    // 155 RowButtonSave
+    "Save",
+    "Сохранить",
+    "Speichern",
+    "Зберегти",
+    "Захаваць",
+    "Zachowaj",
+    // 156 RowButtonOpen
+    "Open",
+    "Открыть",
+    "Öffnen",
+    "Відкрити",
+    "Адкрыць",
+    "Otwórz",
 };
 
 static_assert(std::size(kTable) == std::size_t{LanguageRowCount} * LanguageCount,

@@ -164,7 +164,14 @@ enum LangRow : int {
     RowDeleteConfirm = 148,         // followed by the files' names and their total size
     RowDeleteFailed = 149,          // followed by the file's path and the reason
     RowSparseFile = 150,            // a row whose file takes far less space on disk than its size
-    LanguageRowCount = 151,
+    // The standard buttons of Qt's boxes, for a language that Qt has no translation of.
+    RowButtonOk = 151,
+    RowButtonCancel = 152,
+    RowButtonYes = 153,
+    RowButtonNo = 154,
+    RowButtonSave = 155,
+    RowButtonOpen = 156,
+    LanguageRowCount = 157,
 };
 
 // Row `row` in language `lang`; lang outside 0..5 reads as English.

@@ -15,7 +15,8 @@ protected:
         QPainter p(this);
         QLinearGradient g(0, 0, width(), 0);
         g.setColorAt(0, QColor(0x18, 0x63, 0xB1));
-        g.setColorAt(1, QColor(0x7F, 0xB8, 0xF0));
+        // Dark enough at the right, where the title stands, for white text to stay readable.
+        g.setColorAt(1, QColor(0x19, 0x76, 0xD2));
         p.fillRect(rect(), g);
         QFont f("Arial");
         f.setPixelSize(16);

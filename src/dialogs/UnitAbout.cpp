@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,7 +36,15 @@ TAboutForm::TAboutForm(int lang, const QString& websiteAddress,
     LabelInfo = new QLabel(text(RowAboutContact), this);
     LabelInfo->setWordWrap(true);
     LabelInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The box paints its own pale background whatever the desktop's colours (see
+    // paintEvent), so its texts keep a dark colour of their own: the palette's would be light
+    // in a dark theme.
+    QPalette ink = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        ink.setColor(group, QPalette::WindowText, Qt::black);
+    }
     for (QLabel* label : {LabelVersion, LabelDeveloper, LabelInfo}) {
+        label->setPalette(ink);
         label->setWordWrap(true);
         outer->addWidget(label);
     }

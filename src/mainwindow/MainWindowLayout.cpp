@@ -2,10 +2,12 @@
 
 #include "AppIcons.h"
 #include "FitLayouts.h"
+#include "ReadableColours.h"
 #include "StatusLabels.h"
 #include "UnitMain.h"
 #include "WrapCheckBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -15,9 +17,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -37,17 +41,37 @@ QLabel* ValueLabel(QWidget* parent) {
     return l;
 }
 
-QLabel* AttributeLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    // Green while enabled; disabled (unset, or the group locked during a search) it takes the
-    // style's disabled colour like any other label.
-    QPalette p = l->palette();
-    p.setColor(QPalette::Active, QPalette::WindowText, QColor(0, 128, 0));
-    p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0, 128, 0));
-    l->setPalette(p);
-    l->setEnabled(false);
-    return l;
-}
+// Green while enabled, as dark or light as the window's colours need for the text to stay
+// readable (a dark theme too); disabled (unset, or the group locked during a search) it takes
+// the style's disabled colour like any other label.
+class AttributeLabel : public QLabel {
+public:
+    explicit AttributeLabel(QWidget* parent) : QLabel(parent) {
+        Recolour();
+        setEnabled(false);
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            Recolour();
+        }
+    }
+
+private:
+    void Recolour() {
+        const QColor green = ReadableOn(QColor(0, 128, 0), palette().color(QPalette::Window));
+        QPalette p = palette();
+        if (p.color(QPalette::Active, QPalette::WindowText) == green &&
+            p.color(QPalette::Inactive, QPalette::WindowText) == green) {
+            return; // also ends the change event that setPalette sends
+        }
+        p.setColor(QPalette::Active, QPalette::WindowText, green);
+        p.setColor(QPalette::Inactive, QPalette::WindowText, green);
+        setPalette(p);
+    }
+};
 
 QComboBox* PeriodList(QWidget* parent) {
     auto* c = new QComboBox(parent);
@@ -56,11 +80,52 @@ QComboBox* PeriodList(QWidget* parent) {
     return c;
 }
 
+// The room beside each page name, made smaller by the panel where a language's names would not
+// fit beside their pictures otherwise. A style of the tab bar's own: the application's style
+// with only that room changed, so the names are laid out and drawn in the room they were
+// measured in.
+class TabPaddingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int padding = -1; // the style's own while negative
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace && padding >= 0) {
+            return padding;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 // Pages as high without their pictures as with them, so that dropping or restoring the
 // pictures never moves what lies below.
 class SteadyTabBar : public QTabBar {
 public:
-    using QTabBar::QTabBar;
+    explicit SteadyTabBar(QWidget* parent) : QTabBar(parent) {
+        if (QStyle* base = QStyleFactory::create(QApplication::style()->name())) {
+            m_style = new TabPaddingStyle(base); // takes `base`
+            m_style->setParent(this);
+            setStyle(m_style);
+        }
+    }
+
+    // The style's own room beside each name.
+    [[nodiscard]] int naturalPadding() const {
+        return m_style != nullptr ? m_style->baseStyle()->pixelMetric(QStyle::PM_TabBarTabHSpace)
+                                  : style()->pixelMetric(QStyle::PM_TabBarTabHSpace);
+    }
+    // The least room that still keeps a name and its picture clear of the tab's edges.
+    static constexpr int LeastPadding = 8;
+
+    void setPadding(int padding) {
+        if (m_style == nullptr || m_style->padding == padding) {
+            return;
+        }
+        m_style->padding = padding;
+        setIconSize(iconSize()); // lays the tabs out again
+    }
 
 protected:
     QSize tabSizeHint(int index) const override {
@@ -70,6 +135,9 @@ protected:
         }
         return size;
     }
+
+private:
+    TabPaddingStyle* m_style = nullptr;
 };
 
 class HotSettingsTabs : public QTabWidget {
@@ -248,10 +316,10 @@ void TMainForm::BuildComponents() {
     LabelAttributes->setFont(underlined);
     LabelAttributes->setWordWrap(true); // it also says when the file is gone
     detailsBox->addWidget(LabelAttributes);
-    LabelReadOnly = AttributeLabel(GroupBoxDetails);
-    LabelHidden = AttributeLabel(GroupBoxDetails);
-    LabelArchival = AttributeLabel(GroupBoxDetails);
-    LabelSystem = AttributeLabel(GroupBoxDetails);
+    LabelReadOnly = new AttributeLabel(GroupBoxDetails);
+    LabelHidden = new AttributeLabel(GroupBoxDetails);
+    LabelArchival = new AttributeLabel(GroupBoxDetails);
+    LabelSystem = new AttributeLabel(GroupBoxDetails);
     detailsBox->addLayout(
         new AttributeGridLayout(LabelReadOnly, LabelHidden, LabelArchival, LabelSystem));
     panel->addWidget(GroupBoxDetails);
@@ -305,16 +373,25 @@ void TMainForm::BuildComponents() {
 }
 
 void TMainForm::FitTextsToPanel() {
-    // The panel keeps its width in every language: where a page name does not fit beside the
-    // other, the pages drop their pictures; a Start/Stop caption that is too long gets a
-    // smaller font rather than being cut.
-    QTabBar* bar = PageControlHotSettings->tabBar();
+    // The panel keeps its width in every language: where the page names do not fit beside
+    // their pictures, they get less room around them, and only where even the least room is
+    // too little do the pages drop their pictures; a Start/Stop caption that is too long gets
+    // a smaller font rather than being cut.
+    auto* bar = static_cast<SteadyTabBar*>(PageControlHotSettings->tabBar());
     const int available = PageControlHotSettings->width();
-    PageControlHotSettings->setTabIcon(0, AppIcon("page-basic"));
-    PageControlHotSettings->setTabIcon(1, AppIcon("page-extra"));
-    if (bar->sizeHint().width() > available) {
-        PageControlHotSettings->setTabIcon(0, QIcon());
-        PageControlHotSettings->setTabIcon(1, QIcon());
+    const auto fits = [&] { return bar->sizeHint().width() <= available; };
+    for (const bool pictures : {true, false}) {
+        PageControlHotSettings->setTabIcon(0, pictures ? AppIcon("page-basic") : QIcon());
+        PageControlHotSettings->setTabIcon(1, pictures ? AppIcon("page-extra") : QIcon());
+        int padding = bar->naturalPadding();
+        bar->setPadding(padding);
+        while (!fits() && padding - 2 >= SteadyTabBar::LeastPadding) {
+            padding -= 2;
+            bar->setPadding(padding);
+        }
+        if (fits()) {
+            break;
+        }
     }
     QFont font = ButtonStartStop->font();
     const int room = kPanelWidth - 14 - ButtonStartStop->iconSize().width() - 36;

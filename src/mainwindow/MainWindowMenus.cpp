@@ -1,6 +1,7 @@
 // The main menu, the language switch and the menu commands.
 
 #include "LanguageTable.h"
+#include "QtTranslation.h"
 #include "SortList.h"
 #include "TextFormat.h"
 #include "UnitAbout.h"
@@ -142,6 +143,7 @@ void TMainForm::ApplyLanguage() {
     for (const auto& [action, row] : menus) {
         action->setText(Text(row));
     }
+    UseQtTranslation(Settings.Lang);
     RetextTrayMenu();
     ShowSearchState();
     ShowCountAndTotal();
@@ -233,7 +235,7 @@ void TMainForm::MenuCheckUpdateClick() {
 void TMainForm::MenuAboutClick() {
     TAboutForm dialog(
         Settings.Lang, WebsiteAddress,
-        [this](const QUrl& url) { m_services.openUrl(url, [](bool) {}); }, this);
+        [this](const QUrl& url) { OpenOrSay(url, RowCannotOpenAddress, url.toString()); }, this);
     dialog.exec();
 }
 

@@ -141,6 +141,10 @@ TEST(LanguageTableTest, TranslationsDifferFromEnglishExceptWhereTheWordIsTheSame
     same.insert({RowSystem, LangGerman});
     same.insert({RowWebsite, LangGerman});
     same.insert({RowColumnFolder, LangPolish});
+    // "OK" on a button, as Qt's own translations have it.
+    for (int lang : {LangRussian, LangGerman, LangUkrainian, LangPolish}) {
+        same.insert({RowButtonOk, lang});
+    }
 
     for (int row = 0; row < LanguageRowCount; ++row) {
         if (IsStyleRow(row)) {

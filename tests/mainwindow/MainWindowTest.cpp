@@ -17,12 +17,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -33,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -620,6 +624,49 @@ private slots:
             QCOMPARE(
                 w.LabelSizeInMiB->text(),
                 QString::fromUtf8(ListSizeText(w.Model->fileAt(0)->FileSize, lang, w.UserLocale)));
+        }
+    }
+
+    // Qt's standard buttons speak the chosen language: Qt's own translation where the system
+    // has one, the language table's rows where Qt has none (Belarusian); English again after.
+    void standardButtonsFollowTheLanguage() {
+        TMainForm w({}, services());
+        const char* const codes[] = {"en", "ru", "de", "uk", "be", "pl"};
+        const struct {
+            QDialogButtonBox::StandardButton button;
+            const char* english;
+            int row;
+        } buttons[] = {{QDialogButtonBox::Yes, "&Yes", RowButtonYes},
+                       {QDialogButtonBox::No, "&No", RowButtonNo},
+                       {QDialogButtonBox::Ok, "OK", RowButtonOk},
+                       {QDialogButtonBox::Cancel, "Cancel", RowButtonCancel}};
+        for (int lang :
+             {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
+            w.LanguageItems[lang]->trigger();
+            QTranslator qt;
+            if (!qt.load(QString("qtbase_") + codes[lang],
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                QVERIFY(qt.isEmpty());
+            }
+            // Debian's Qt translates these four; the test would prove nothing without them.
+            const bool qtHasIt = lang != LangEnglish && lang != LangBelarusian;
+            QCOMPARE(!qt.translate("QPlatformTheme", "&Yes").isEmpty(), qtHasIt);
+            QMessageBox question(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+            QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+            for (const auto& b : buttons) {
+                QString expected = QString::fromLatin1(b.english);
+                if (lang != LangEnglish) {
+                    expected =
+                        qtHasIt ? qt.translate("QPlatformTheme", b.english) : Row(b.row, lang);
+                }
+                QCOMPARE(Row(b.row, lang), expected); // the table agrees with Qt
+                QAbstractButton* shown =
+                    (b.button & (QDialogButtonBox::Yes | QDialogButtonBox::No)) != 0
+                        ? question.button(QMessageBox::StandardButton(int(b.button)))
+                        : box.button(b.button);
+                QVERIFY(shown != nullptr);
+                QCOMPARE(shown->text(), expected);
+            }
         }
     }
 

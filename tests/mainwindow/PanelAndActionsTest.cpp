@@ -2,11 +2,14 @@
 // format, the attribute labels' colours, what the window says when the desktop cannot open
 // something, the context menu of a row, and the folders a search could not read.
 
+#include "DarkPalette.h"
 #include "LanguageTable.h"
 #include "QtLocale.h"
 #include "QuietServices.h"
+#include "ReadableColours.h"
 #include "ShellActions.h"
 #include "TextFormat.h"
+#include "UnitAbout.h"
 #include "UnitMain.h"
 #include "WindowSearch.h"
 #include "WrapCheckBox.h"
@@ -27,11 +30,13 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -164,6 +169,25 @@ class PanelAndActionsTest : public QObject {
         s.trayAvailable = false;
         s.adjustScan = FilesBeyondWait(m_allow);
         return s;
+    }
+
+    // Opens the About box from the window's menu and presses its Website button; false when
+    // no About box came up.
+    static bool pressAboutWebsite(TMainForm& w) {
+        bool pressed = false;
+        // Runs inside the About box's own event loop, once the box is up.
+        QTimer::singleShot(0, &w, [&pressed] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* about = dynamic_cast<TAboutForm*>(modal)) {
+                about->ButtonWebsite->click();
+                pressed = true;
+            }
+            if (modal != nullptr) {
+                modal->close(); // whatever came up, so that the test goes on
+            }
+        });
+        w.MenuAbout->trigger();
+        return pressed;
     }
 
     int rowOf(TMainForm& w, const std::string& name) {
@@ -328,6 +352,44 @@ private slots:
         }
     }
 
+    // At the window's least width, both pages show their picture and their whole name in
+    // every language, whatever the look of the pages.
+    void pageNamesKeepTheirPicturesInEveryLanguage() {
+        TMainForm w({}, services());
+        w.resize(w.minimumSize());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.width(), 800);
+        QTabBar* bar = w.PageControlHotSettings->tabBar();
+        for (int look = 0; look < 3; ++look) {
+            w.SetHotSettingsStyle(look);
+            for (int lang : {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian,
+                             LangPolish}) {
+                w.LanguageItems[lang]->trigger();
+                SettleLayouts();
+                QVERIFY(bar->sizeHint().width() <= bar->width());
+                for (int page = 0; page < 2; ++page) {
+                    const QString what = QString("look %1, %2").arg(look).arg(bar->tabText(page));
+                    QVERIFY2(!bar->tabIcon(page).isNull(), qPrintable(what + ": no picture"));
+                    // Where the style draws the name, as the tab bar itself asks it.
+                    QStyleOptionTab option;
+                    option.initFrom(bar);
+                    option.rect = bar->tabRect(page);
+                    option.text = bar->tabText(page);
+                    option.icon = bar->tabIcon(page);
+                    option.iconSize = bar->iconSize();
+                    option.shape = bar->shape();
+                    const QRect text =
+                        bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+                    const int needed =
+                        bar->fontMetrics().horizontalAdvance(QString(option.text).remove('&'));
+                    QVERIFY2(text.width() >= needed, qPrintable(what + ": name cut"));
+                    QVERIFY2(bar->rect().contains(option.rect), qPrintable(what + ": tab cut"));
+                }
+            }
+        }
+    }
+
     void attributeLabelsAreGreyWhenUnsetOrLocked() {
         const QString root = fixture("colours");
         TMainForm w({}, services());
@@ -365,6 +427,36 @@ private slots:
         QVERIFY(HasColour(w.LabelHidden->grab().toImage(), Greenish));
     }
 
+    // Set attributes stay green and readable when the desktop's colours change, dark or light.
+    void attributeLabelsAreReadableOnDarkAndLightPalettes() {
+        const QString root = fixture("themes");
+        const QPalette original = QApplication::palette();
+        const QPalette light = QApplication::style()->standardPalette();
+        QApplication::setPalette(light);
+        TMainForm w({}, services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(SearchTo(w, root, "1"));
+        w.ListBox->setCurrentIndex(w.Model->index(rowOf(w, ".hidden.iso")));
+        const std::pair<const char*, QPalette> palettes[] = {
+            {"light", light}, {"dark", DarkPalette()}, {"light again", light}};
+        for (const auto& [name, palette] : palettes) {
+            QApplication::setPalette(palette);
+            QCoreApplication::processEvents();
+            for (QLabel* set : {w.LabelReadOnly, w.LabelHidden}) {
+                QVERIFY(set->isEnabled());
+                const QColor ink = set->palette().color(QPalette::WindowText);
+                const QColor ground = set->palette().color(QPalette::Window);
+                QCOMPARE(ground, palette.color(QPalette::Window));
+                const QString what =
+                    QString("%1: %2 %3 on %4").arg(name, set->text(), ink.name(), ground.name());
+                QVERIFY2(Greenish(ink), qPrintable(what));
+                QVERIFY2(ContrastRatio(ink, ground) >= TextContrast, qPrintable(what));
+            }
+        }
+        QApplication::setPalette(original);
+    }
+
     void whatTheDesktopCannotOpenIsNamed() {
         const QString root = fixture("desktop");
         Sized(root + "/data.xyz", 2 * MiB);
@@ -381,8 +473,9 @@ private slots:
         w.RowAction(RowZone::WebSearch, file);
         w.MenuHelpOnline->trigger();
         w.MenuCheckUpdate->trigger();
+        QVERIFY(pressAboutWebsite(w));
         QCOMPARE(m_revealed.size(), 1);
-        QCOMPARE(m_opened.size(), 3);
+        QCOMPARE(m_opened.size(), 4);
         QVERIFY(m_messages.isEmpty());
 
         m_desktopOpens = false;
@@ -394,13 +487,15 @@ private slots:
             w.RowAction(RowZone::WebSearch, file);
             w.MenuHelpOnline->trigger();
             w.MenuCheckUpdate->trigger();
+            QVERIFY(pressAboutWebsite(w));
             // What failed, and on a line of its own what it was.
             const QString error = Row(RowError, lang) + ": ";
             const QString address = Row(RowCannotOpenAddress, lang).trimmed() + "\n";
             QCOMPARE(m_messages,
                      (QStringList{error + Row(RowCannotShowFile, lang).trimmed() + "\n" + path,
                                   error + address + search, error + address + w.HelpUrl,
-                                  error + address + update + QString::number(lang)}));
+                                  error + address + update + QString::number(lang),
+                                  error + address + "https://" + w.WebsiteAddress}));
         }
 
         // An answer that comes after the window has gone is dropped.
@@ -413,7 +508,7 @@ private slots:
         }
         QVERIFY(late);
         late(false);
-        QCOMPARE(m_messages.size(), 4);
+        QCOMPARE(m_messages.size(), 5);
     }
 
     void ownPropertiesBoxForPlainAndGoneFiles() {

@@ -1,26 +1,73 @@
 // The window's settings: the controls loaded from the store at start and stored on close.
 
+#include "DarkPalette.h"
 #include "LanguageTable.h"
+#include "ReadableColours.h"
 #include "SettingsPersistence.h"
 #include "UnitAbout.h"
+#include "UnitExport.h"
 #include "UnitMain.h"
 #include "UnitSettings.h"
 #include "WindowSearch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
+
+namespace {
+
+// The best contrast between what `label` draws for its text and what lies under it, as the
+// dialog shows it: the dialog drawn with the label's text and without it, pixel by pixel.
+// 0 when the text draws nothing.
+double TextContrastOf(QWidget* dialog, QLabel* label) {
+    const QImage with = dialog->grab().toImage();
+    const QString text = label->text();
+    const QRect before = label->geometry();
+    const QSize least = label->minimumSize();
+    const QSize most = label->maximumSize();
+    label->setFixedSize(label->size()); // the same place without its text
+    label->setText(QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QImage without = dialog->grab().toImage();
+    const bool kept = label->geometry() == before;
+    label->setText(text);
+    label->setMinimumSize(least);
+    label->setMaximumSize(most);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!kept || with.size() != without.size()) {
+        return 0;
+    }
+    const QRect area = QRect(label->mapTo(dialog, QPoint()), label->size()) & with.rect();
+    double best = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor ink = with.pixelColor(x, y);
+            const QColor ground = without.pixelColor(x, y);
+            if (ink != ground) {
+                best = std::max(best, ContrastRatio(ink, ground));
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
 
 class SettingsWindowTest : public QObject {
     Q_OBJECT
@@ -346,6 +393,53 @@ private slots:
         TMainForm w({}, services());
         QVERIFY(w.MenuAbout->isEnabled());
     }
+    // Every text of the program's dialogs is readable with a dark palette and with the
+    // default light one, on every page.
+    void dialogTextsAreReadableOnDarkAndLightPalettes() {
+        const QPalette original = QApplication::palette();
+        const std::pair<const char*, QPalette> palettes[] = {
+            {"light", QApplication::style()->standardPalette()}, {"dark", DarkPalette()}};
+        for (const auto& [name, palette] : palettes) {
+            QApplication::setPalette(palette);
+            TSettings settings;
+            TSettingsForm settingsForm(settings, nullptr,
+                                       [](const QString&, const QString&, QMessageBox::Icon) {});
+            TAboutForm about(LangEnglish, "www.brontelix.org", [](const QUrl&) {});
+            FileList none;
+            ExportInput base;
+            base.files = &none;
+            TExportForm exportForm(base, m_dir.path(),
+                                   [](const QString&, const QString&, QMessageBox::Icon) {});
+            for (QDialog* dialog :
+                 std::initializer_list<QDialog*>{&settingsForm, &about, &exportForm}) {
+                dialog->show();
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                QList<QTabWidget*> pageSets = dialog->findChildren<QTabWidget*>();
+                const int pages = pageSets.isEmpty() ? 1 : pageSets.first()->count();
+                int checked = 0;
+                for (int page = 0; page < pages; ++page) {
+                    if (!pageSets.isEmpty()) {
+                        pageSets.first()->setCurrentIndex(page);
+                    }
+                    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                        if (!label->isVisible() || !label->isEnabled() || label->text().isEmpty()) {
+                            continue;
+                        }
+                        const double contrast = TextContrastOf(dialog, label);
+                        const QString what = QString("%1, %2: \"%3\" at %4")
+                                                 .arg(name, dialog->windowTitle(), label->text())
+                                                 .arg(contrast);
+                        QVERIFY2(contrast >= TextContrast, qPrintable(what));
+                        ++checked;
+                    }
+                }
+                QVERIFY(checked >= 2);
+                dialog->close();
+            }
+        }
+        QApplication::setPalette(original);
+    }
+
     // Single-border dialogs: a resize by the window manager changes nothing, in any language.
     void settingsAndAboutHaveAFixedSize() {
         for (int lang = 0; lang < LanguageCount; ++lang) {

@@ -1,7 +1,6 @@
 // The real main window, driven offscreen: searches, Stop, the controls of both states, the
 // details panel, the row actions, sorting, the language switch and the Export dialog.
 
-#include "EnvironmentLocale.h"
 #include "ErrorText.h"
 #include "ExportPaths.h"
 #include "LanguageTable.h"
@@ -28,6 +27,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -40,7 +40,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +139,48 @@ class MainWindowTest : public QObject {
             ::close(fd);
         }
         return root;
+    }
+
+    // Runs the current row again in a child process whose LC_ALL is `locale`; the C library's
+    // data for it is compiled into a temporary LOCPATH when the system has none.
+    void runRowInLocale(const QString& locale) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LC_ALL", locale);
+        const auto known = [&env] {
+            QProcess probe;
+            probe.setProcessEnvironment(env);
+            probe.start("locale", {"date_fmt"});
+            return probe.waitForFinished() && probe.exitCode() == 0 &&
+                   probe.readAllStandardError().isEmpty();
+        };
+        if (!known()) {
+            const QString locpath = m_dir.path() + "/locales";
+            QDir().mkpath(locpath);
+            const QString source = locale.section('.', 0, 0);
+            QProcess::execute("localedef", {"-i", source, "-f", "UTF-8", locpath + "/" + locale});
+            env.insert("LOCPATH", locpath);
+            if (!known()) {
+                QSKIP(qPrintable("the locale " + locale +
+                                 " is not on this system and localedef cannot make it"));
+            }
+        }
+        env.insert("BRONTELIX_LOCALE_ROW", locale); // the child runs the row itself
+        const QString row = QString(QTest::currentTestFunction()) + ":" + QTest::currentDataTag();
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {row});
+        // A hang guard only, short of QtTest's own watchdog so that the child's output is shown.
+        QVERIFY(child.waitForFinished(240000));
+        const QByteArray out = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 out.constData());
+        // It ran the row, not skipped it.
+        const QByteArray passed = QByteArray("PASS   : MainWindowTest::") +
+                                  QTest::currentTestFunction() + "(" + QTest::currentDataTag() +
+                                  ")";
+        QVERIFY2(out.contains(passed), out.constData());
     }
 
 private slots:
@@ -964,11 +1005,23 @@ private slots:
         }
     }
 
+    // Each locale in a process of its own (runRowInLocale): Qt reads the system locale once per
+    // process, and the window takes its regional settings from there as at start-up.
+    void exportDialogWritesWhatTheCommandLineWrites_data() {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"C", "C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+            QTest::newRow(name) << QString(name);
+        }
+    }
+
     void exportDialogWritesWhatTheCommandLineWrites() {
+        QFETCH(QString, locale);
+        if (qEnvironmentVariable("BRONTELIX_LOCALE_ROW") != locale) {
+            runRowInLocale(locale);
+            return;
+        }
         const QString root = fixture();
-        TMainForm w({}, services());
-        std::setlocale(LC_ALL, "");
-        w.UserLocale = EnvironmentLocale(); // the same regional settings as the command line
+        TMainForm w({}, services()); // its own locale, as the window builds it
         QVERIFY(SearchTo(w, root, "1"));
         w.MenuAscending->trigger();
         w.MenuFileSize->trigger();
@@ -1003,8 +1056,9 @@ private slots:
             dialog.AskYesNo = [](const QString&, const QString&, QMessageBox::Icon) {
                 return true;
             };
+            const int lang = w.Settings.Lang; // from the locale, as on the command line
             QVERIFY(dialog.EditPath->text().startsWith(m_dir.path() + "/" +
-                                                       Row(RowListOfFoundFiles) + " "));
+                                                       Row(RowListOfFoundFiles, lang) + " "));
             QVERIFY(dialog.EditPath->text().endsWith(".txt"));
             QVERIFY(!dialog.EditPath->text().mid(m_dir.path().size() + 1).contains('/'));
             QVERIFY(dialog.CheckBoxShowFullPath->isChecked());
@@ -1016,7 +1070,7 @@ private slots:
             m_rec.messages.clear();
             QVERIFY(dialog.ButtonExportClick());
             QCOMPARE(m_rec.messages,
-                     QStringList{Row(RowInformation) + ": " + Row(RowExportCompleted)});
+                     QStringList{Row(RowInformation, lang) + ": " + Row(RowExportCompleted, lang)});
 
             const QString theirs = m_dir.path() + "/cli" + pair.ext;
             const QString command =

@@ -1,13 +1,9 @@
 #pragma once
-// The user's regional settings as the C library sees them (LC_ALL, LC_NUMERIC, LC_TIME, LANG).
+// The user's regional settings from the environment (LC_ALL, LC_NUMERIC, LC_TIME, LANG): the
+// separators as the C library sees them, the date and time texts as Qt reads them, the same
+// as the window's (QtLocale.h).
 
 #include "Locale.h"
 
-#include <string>
-#include <string_view>
-
-// Call after setlocale(LC_ALL, "").
+// Call after setlocale(LC_ALL, ""), before any other thread starts.
 [[nodiscard]] Locale EnvironmentLocale();
-
-// A strftime pattern ("%d.%m.%Y") as a Qt-style pattern ("dd.MM.yyyy").
-[[nodiscard]] std::string PatternFromStrftime(std::string_view format);

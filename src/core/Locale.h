@@ -1,6 +1,7 @@
 #pragma once
 // The user's regional settings, built once by a front end (from QLocale::system() in the
-// window, from the C locale environment in the command line) and passed to every formatter.
+// window; in the command line the separators from the C locale environment, the date texts
+// from QLocale::system() as in the window) and passed to every formatter.
 
 #include <array>
 #include <string>

@@ -1,8 +1,10 @@
 #include "UnitExport.h"
 
 #include "DialogBanner.h"
+#include "ErrorText.h"
 #include "ExportPaths.h"
 #include "LanguageTable.h"
+#include "OpenExportFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +19,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 using Banner = DialogBanner;
@@ -83,6 +87,25 @@ TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox
     EditPath->setText(QString::fromStdString(
         DefaultExportPath(homeFolder.toStdString(), m_base.lang, m_base.locale, m_base.today)));
 
+    AskYesNo = [this](const QString& text, const QString& caption, QMessageBox::Icon icon) {
+        QMessageBox box(icon, caption, text, QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+    ChooseFile = [this](const QString& folder, const QString& name, const QString& filter,
+                        const QString& suffix) {
+        QFileDialog dialog(this, Text(RowExportTitle));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(filter);
+        dialog.setDefaultSuffix(suffix);
+        dialog.setDirectory(folder);
+        dialog.selectFile(name);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            return dialog.selectedFiles().constFirst();
+        }
+        return QString();
+    };
+
     connect(ButtonBrowse, &QPushButton::clicked, this, &TExportForm::ButtonBrowseClick);
     connect(ComboBoxFileFormat, &QComboBox::currentIndexChanged, this,
             &TExportForm::ComboBoxFileFormatChange);
@@ -112,16 +135,13 @@ void TExportForm::ButtonBrowseClick() {
                                    : format == ExportFormat::Csv ? RowCsvFileFilter
                                                                  : RowTextFileFilter);
     const QString filter = filterRow.section('|', 0, 0);
-    QFileDialog dialog(this, Text(RowExportTitle));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(QString::fromUtf8(ExportExtension(format).substr(1)));
-    const QString folder = QFileInfo(EditPath->text()).absolutePath();
-    dialog.setDirectory(folder);
-    dialog.selectFile(
-        QString::fromStdString(ProposedExportName(m_base.lang, m_base.locale, m_base.today)));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        EditPath->setText(dialog.selectedFiles().constFirst());
+    const QString chosen = ChooseFile(
+        QFileInfo(EditPath->text()).absolutePath(),
+        QString::fromStdString(ProposedExportName(m_base.lang, m_base.locale, m_base.today)),
+        filter, QString::fromUtf8(ExportExtension(format).substr(1)));
+    if (!chosen.isEmpty()) {
+        EditPath->setText(chosen);
+        m_chooserConfirmed = chosen;
     }
 }
 
@@ -146,12 +166,36 @@ bool TExportForm::ButtonExportClick() {
     const ExportEncoding encoding = ComboBoxCharacterEncoding->currentIndex() == 0
                                         ? ExportEncoding::Utf8
                                         : ExportEncoding::Utf16le;
+    if (!MayReplace(ExportTargetPath(path, ExportExtension(format)))) {
+        return false;
+    }
+    errno = 0;
     const bool written = WriteExport(path, format, encoding, in);
+    const int error = errno;
     if (written) {
         m_messageBox(Text(RowExportCompleted), Text(RowInformation), QMessageBox::Information);
     } else {
-        m_messageBox(Text(RowFileNotCreated), Text(RowError), QMessageBox::Critical);
+        QString text = Text(RowFileNotCreated);
+        if (error != 0) {
+            text += "\n" + QString::fromLocal8Bit(ErrorText(error));
+        }
+        m_messageBox(text, Text(RowError), QMessageBox::Critical);
     }
     accept();
     return written;
+}
+
+bool TExportForm::MayReplace(const std::string& target) {
+    // What a file chooser asks about: something there under that name, its links followed. A
+    // folder is not replaced at all; the export then says why.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return true;
+    }
+    const QString shown = QString::fromStdString(target);
+    if (shown == m_chooserConfirmed) {
+        return true; // the chooser has just asked about this very file
+    }
+    return AskYesNo && AskYesNo(Text(RowReplaceFile) + "\n" + shown, Text(RowExportTitle),
+                                QMessageBox::Warning);
 }

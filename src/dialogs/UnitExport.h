@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <functional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -38,16 +39,31 @@ public:
     QCheckBox* CheckBoxShowFullPath = nullptr;
     QCheckBox* CheckBoxSizeInMiB = nullptr;
     QPushButton* ButtonExport = nullptr;
+    // The Yes/No question before an existing file is replaced; true for Yes. A question box
+    // with No as the default unless replaced (tests answer it themselves).
+    std::function<bool(const QString& text, const QString& caption, QMessageBox::Icon icon)>
+        AskYesNo;
+    // Browse's file chooser: the folder and the name it starts with, the filter and the default
+    // suffix; returns the chosen path, or "" when cancelled. A chooser asks itself before it
+    // picks an existing file. Replaceable so that tests need no modal chooser.
+    std::function<QString(const QString& folder, const QString& name, const QString& filter,
+                          const QString& suffix)>
+        ChooseFile;
 
     void ButtonBrowseClick();
     void ComboBoxFileFormatChange();
-    // Writes the file; true when it was written. Closes the dialog either way.
+    // Writes the file; true when it was written. Asks first when the file exists (unless Browse's
+    // chooser just asked about it); No writes nothing and keeps the dialog open. Closes the
+    // dialog once the file was written or could not be.
     bool ButtonExportClick();
 
 private:
     [[nodiscard]] ExportFormat ChosenFormat() const;
     [[nodiscard]] QString Text(int row) const;
+    // False when `target` exists and the user does not want it replaced.
+    [[nodiscard]] bool MayReplace(const std::string& target);
 
     ExportInput m_base;
     MessageBox m_messageBox;
+    QString m_chooserConfirmed; // the path Browse's chooser returned: it asked about that file
 };

@@ -250,5 +250,8 @@ void TMainForm::MenuExportClick() {
     base.websiteAddress = WebsiteAddress.toStdString();
     base.websiteUrl = WebsiteUrl.toStdString();
     TExportForm dialog(base, QDir::homePath(), m_services.messageBox, this);
+    if (m_services.askYesNo) {
+        dialog.AskYesNo = m_services.askYesNo; // tests answer the dialog's question too
+    }
     dialog.exec();
 }

@@ -1,9 +1,11 @@
 // The real main window, driven offscreen: searches, Stop, the controls of both states, the
 // details panel, the row actions, sorting, the language switch and the Export dialog.
 
-#include "EnvironmentLocale.h"
+#include "ErrorText.h"
+#include "ExportPaths.h"
 #include "LanguageTable.h"
 #include "ListShowsARow.h"
+#include "OpenExportFile.h"
 #include "ResultRowDelegate.h"
 #include "SortList.h"
 #include "TextFormat.h"
@@ -28,6 +30,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -39,8 +42,8 @@
 #include <QTranslator>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
-#include <clocale>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +143,48 @@ class MainWindowTest : public QObject {
             ::close(fd);
         }
         return root;
+    }
+
+    // Runs the current row again in a child process whose LC_ALL is `locale`; the C library's
+    // data for it is compiled into a temporary LOCPATH when the system has none.
+    void runRowInLocale(const QString& locale) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LC_ALL", locale);
+        const auto known = [&env] {
+            QProcess probe;
+            probe.setProcessEnvironment(env);
+            probe.start("locale", {"date_fmt"});
+            return probe.waitForFinished() && probe.exitCode() == 0 &&
+                   probe.readAllStandardError().isEmpty();
+        };
+        if (!known()) {
+            const QString locpath = m_dir.path() + "/locales";
+            QDir().mkpath(locpath);
+            const QString source = locale.section('.', 0, 0);
+            QProcess::execute("localedef", {"-i", source, "-f", "UTF-8", locpath + "/" + locale});
+            env.insert("LOCPATH", locpath);
+            if (!known()) {
+                QSKIP(qPrintable("the locale " + locale +
+                                 " is not on this system and localedef cannot make it"));
+            }
+        }
+        env.insert("BRONTELIX_LOCALE_ROW", locale); // the child runs the row itself
+        const QString row = QString(QTest::currentTestFunction()) + ":" + QTest::currentDataTag();
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {row});
+        // A hang guard only, short of QtTest's own watchdog so that the child's output is shown.
+        QVERIFY(child.waitForFinished(240000));
+        const QByteArray out = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 out.constData());
+        // It ran the row, not skipped it.
+        const QByteArray passed = QByteArray("PASS   : MainWindowTest::") +
+                                  QTest::currentTestFunction() + "(" + QTest::currentDataTag() +
+                                  ")";
+        QVERIFY2(out.contains(passed), out.constData());
     }
 
 private slots:
@@ -1035,11 +1080,23 @@ private slots:
         }
     }
 
+    // Each locale in a process of its own (runRowInLocale): Qt reads the system locale once per
+    // process, and the window takes its regional settings from there as at start-up.
+    void exportDialogWritesWhatTheCommandLineWrites_data() {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"C", "C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+            QTest::newRow(name) << QString(name);
+        }
+    }
+
     void exportDialogWritesWhatTheCommandLineWrites() {
+        QFETCH(QString, locale);
+        if (qEnvironmentVariable("BRONTELIX_LOCALE_ROW") != locale) {
+            runRowInLocale(locale);
+            return;
+        }
         const QString root = fixture();
-        TMainForm w({}, services());
-        std::setlocale(LC_ALL, "");
-        w.UserLocale = EnvironmentLocale(); // the same regional settings as the command line
+        TMainForm w({}, services()); // its own locale, as the window builds it
         QVERIFY(SearchTo(w, root, "1"));
         w.MenuAscending->trigger();
         w.MenuFileSize->trigger();
@@ -1070,8 +1127,13 @@ private slots:
                                [this](const QString& t, const QString& c, QMessageBox::Icon) {
                                    m_rec.messages << c + ": " + t;
                                });
+            // Each pair writes over the last pair's file of the same format.
+            dialog.AskYesNo = [](const QString&, const QString&, QMessageBox::Icon) {
+                return true;
+            };
+            const int lang = w.Settings.Lang; // from the locale, as on the command line
             QVERIFY(dialog.EditPath->text().startsWith(m_dir.path() + "/" +
-                                                       Row(RowListOfFoundFiles) + " "));
+                                                       Row(RowListOfFoundFiles, lang) + " "));
             QVERIFY(dialog.EditPath->text().endsWith(".txt"));
             QVERIFY(!dialog.EditPath->text().mid(m_dir.path().size() + 1).contains('/'));
             QVERIFY(dialog.CheckBoxShowFullPath->isChecked());
@@ -1083,7 +1145,7 @@ private slots:
             m_rec.messages.clear();
             QVERIFY(dialog.ButtonExportClick());
             QCOMPARE(m_rec.messages,
-                     QStringList{Row(RowInformation) + ": " + Row(RowExportCompleted)});
+                     QStringList{Row(RowInformation, lang) + ": " + Row(RowExportCompleted, lang)});
 
             const QString theirs = m_dir.path() + "/cli" + pair.ext;
             const QString command =
@@ -1121,7 +1183,121 @@ private slots:
         QVERIFY(dialog.CheckBoxSizeInMiB->isEnabled());
         dialog.EditPath->setText(m_dir.path() + "/no/such/folder/x.txt");
         QVERIFY(!dialog.ButtonExportClick());
-        QCOMPARE(m_rec.messages, QStringList{Row(RowError) + ": " + Row(RowFileNotCreated)});
+        // The system's reason comes with the message.
+        QCOMPARE(m_rec.messages, QStringList{Row(RowError) + ": " + Row(RowFileNotCreated) + "\n" +
+                                             QString::fromLocal8Bit(ErrorText(ENOENT))});
+    }
+
+    // An existing file is replaced only after a Yes, as a file chooser asks; a file that Browse's
+    // chooser has just asked about is not asked about again. Names are in a fresh folder; a name
+    // ending in "/" is a folder.
+    void exportDialogAsksBeforeReplacing_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("browse"); // the path comes from Browse's chooser, not typed
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("formatAfter"); // -1: the format stays
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("asked"); // "": no question
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a new file")
+            << QStringList{} << 0 << false << "new.txt" << -1 << false << "" << true;
+        QTest::newRow("No keeps the file") << QStringList{"old.txt"} << 0 << false << "old.txt"
+                                           << -1 << false << "old.txt" << false;
+        QTest::newRow("Yes replaces it")
+            << QStringList{"old.txt"} << 0 << false << "old.txt" << -1 << true << "old.txt" << true;
+        QTest::newRow("the name the extension rule gives")
+            << QStringList{"old.htm"} << 1 << false << "old" << -1 << false << "old.htm" << false;
+        QTest::newRow("another file of the same name")
+            << QStringList{"old.txt"} << 0 << false << "old.csv" << -1 << false << "" << true;
+        QTest::newRow("a folder is not replaced")
+            << QStringList{"dir.txt/"} << 0 << false << "dir.txt" << -1 << true << "" << false;
+        QTest::newRow("chosen in Browse")
+            << QStringList{"old.txt"} << 0 << true << "old.txt" << -1 << false << "" << true;
+        QTest::newRow("chosen in Browse, then another format")
+            << QStringList{"old.txt", "old.csv"} << 0 << true << "old.txt" << 2 << false
+            << "old.csv" << false;
+    }
+
+    void exportDialogAsksBeforeReplacing() {
+        QFETCH(QStringList, existing);
+        QFETCH(int, format);
+        QFETCH(bool, browse);
+        QFETCH(QString, path);
+        QFETCH(int, formatAfter);
+        QFETCH(bool, yes);
+        QFETCH(QString, asked);
+        QFETCH(bool, written);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray before = "the file from before\n";
+        for (const QString& name : existing) {
+            if (name.endsWith('/')) {
+                QVERIFY(QDir().mkpath(folder.filePath(name)));
+            } else {
+                QFile f(folder.filePath(name));
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+            }
+        }
+        FileList none;
+        ExportInput base;
+        base.files = &none;
+        TExportForm dialog(base, folder.path(),
+                           [this](const QString& t, const QString& c, QMessageBox::Icon) {
+                               m_rec.messages << c + ": " + t;
+                           });
+        QStringList questions;
+        dialog.AskYesNo = [&](const QString& t, const QString& c, QMessageBox::Icon icon) {
+            questions << c + ": " + t;
+            return icon == QMessageBox::Warning && yes;
+        };
+        int chooserRuns = 0;
+        dialog.ChooseFile = [&](const QString&, const QString&, const QString&, const QString&) {
+            ++chooserRuns;
+            return folder.filePath(path);
+        };
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.ComboBoxFileFormat->setCurrentIndex(format);
+        if (browse) {
+            dialog.ButtonBrowseClick();
+            QCOMPARE(chooserRuns, 1);
+            QCOMPARE(dialog.EditPath->text(), folder.filePath(path));
+        } else {
+            dialog.EditPath->setText(folder.filePath(path));
+        }
+        if (formatAfter >= 0) {
+            dialog.ComboBoxFileFormat->setCurrentIndex(formatAfter);
+        }
+        m_rec.messages.clear();
+        QCOMPARE(dialog.ButtonExportClick(), written);
+
+        const QStringList expectedQuestions =
+            asked.isEmpty() ? QStringList{}
+                            : QStringList{Row(RowExportTitle) + ": " + Row(RowReplaceFile) + "\n" +
+                                          folder.filePath(asked)};
+        QCOMPARE(questions, expectedQuestions);
+        const bool declined = !asked.isEmpty() && !yes;
+        if (declined) {
+            // Nothing written, nothing said, and the dialog stays for another name.
+            QVERIFY(m_rec.messages.isEmpty());
+            QVERIFY(dialog.isVisible());
+            QFile f(folder.filePath(asked));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        } else {
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(m_rec.messages.size(), 1);
+            QCOMPARE(m_rec.messages.constFirst().startsWith(Row(RowInformation) + ": "), written);
+        }
+        if (written) {
+            QFile f(ExportTargetPath(dialog.EditPath->text().toStdString(),
+                                     ExportExtension(static_cast<ExportFormat>(
+                                         dialog.ComboBoxFileFormat->currentIndex())))
+                        .c_str());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll().startsWith("\xEF\xBB\xBF")); // the export, not the old file
+        }
     }
     // A walker stuck in a system call (a dead network mount) must not freeze the window: a new
     // search starts at once, and the old walk ends on its own without touching the new list.

@@ -4,9 +4,14 @@ Locale LocaleFromQt(const QLocale& q) {
     Locale l;
     l.decimalSeparator = q.decimalPoint().toStdString();
     l.thousandsSeparator = q.groupSeparator().toStdString();
+    l.languageCode = q.name().toStdString();
+    CopyDateTexts(q, l);
+    return l;
+}
+
+void CopyDateTexts(const QLocale& q, Locale& l) {
     l.shortDateFormat = q.dateFormat(QLocale::ShortFormat).toStdString();
     l.longTimeFormat = q.timeFormat(QLocale::LongFormat).toStdString();
-    l.languageCode = q.name().toStdString();
     for (int m = 1; m <= 12; ++m) {
         l.monthNamesShort[static_cast<std::size_t>(m - 1)] =
             q.monthName(m, QLocale::ShortFormat).toStdString();
@@ -21,5 +26,4 @@ Locale LocaleFromQt(const QLocale& q) {
     }
     l.amText = q.amText().toStdString();
     l.pmText = q.pmText().toStdString();
-    return l;
 }

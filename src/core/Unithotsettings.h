@@ -27,4 +27,8 @@ public:
     bool OneFileSystem = false; // the search stays on the folder's file system
     // What the search leaves out: glob patterns, or folders by their full path.
     std::vector<std::string> ExcludedFolders;
+    // The folders searched last, the newest first: the path box offers them, and the first is
+    // in the box at the next start.
+    std::vector<std::string> RecentFolders;
+    static constexpr std::size_t RecentFolderCount = 10;
 };

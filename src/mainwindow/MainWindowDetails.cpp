@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -282,10 +283,46 @@ void TMainForm::FitWindowToPanel() {
 
 void TMainForm::FillDriveList() {
     ComboBoxPath->clear();
+    const auto add = [this](const QString& folder) {
+        if (!folder.isEmpty() && ComboBoxPath->findText(folder, Qt::MatchExactly) < 0) {
+            ComboBoxPath->addItem(folder);
+        }
+    };
     for (const MountedVolume& v : m_services.volumes()) {
-        ComboBoxPath->addItem(QString::fromUtf8(v.mountPoint));
+        add(QString::fromUtf8(v.mountPoint));
+    }
+    add(QDir::homePath());
+    for (const std::string& folder : Settings.RecentFolders) {
+        add(PathText(folder));
     }
     if (ComboBoxPath->count() > 0) {
         ComboBoxPath->setCurrentIndex(0);
     }
+}
+
+void TMainForm::BrowseForFolder() {
+    if (!m_services.chooseFolder) {
+        return;
+    }
+    const QString typed = ComboBoxPath->currentText();
+    const QString chosen =
+        m_services.chooseFolder(this, QDir(typed).exists() ? typed : QDir::homePath());
+    if (!chosen.isEmpty()) {
+        ComboBoxPath->setEditText(chosen);
+    }
+}
+
+void TMainForm::RememberSearchedFolder(const std::string& root) {
+    std::vector<std::string>& recent = Settings.RecentFolders;
+    std::erase(recent, root);
+    recent.insert(recent.begin(), root);
+    if (recent.size() > TSettings::RecentFolderCount) {
+        recent.resize(TSettings::RecentFolderCount);
+    }
+    // The list offers it from now on; what is typed stays as it is.
+    const QString typed = ComboBoxPath->currentText();
+    if (ComboBoxPath->findText(PathText(root), Qt::MatchExactly) < 0) {
+        ComboBoxPath->addItem(PathText(root));
+    }
+    ComboBoxPath->setEditText(typed);
 }

@@ -226,7 +226,13 @@ void TMainForm::BuildComponents() {
     SpeedButtonUpdateDrives = new QToolButton(Panel);
     SpeedButtonUpdateDrives->setIcon(AppIcon("update-drives"));
     SpeedButtonUpdateDrives->setAutoRaise(true);
+    ButtonBrowseFolder = new QToolButton(Panel);
+    ButtonBrowseFolder->setText("...");
+    ButtonBrowseFolder->setIcon(QIcon::fromTheme("folder-open"));
+    ButtonBrowseFolder->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ButtonBrowseFolder->setAutoRaise(true);
     pathRow->addWidget(ComboBoxPath);
+    pathRow->addWidget(ButtonBrowseFolder);
     pathRow->addWidget(SpeedButtonUpdateDrives);
     panel->addLayout(pathRow);
 
@@ -417,6 +423,7 @@ void TMainForm::ConnectHandlers() {
     // The page pictures fit or not by the real width, known only once the panel is laid out.
     new WidthWatcher(PageControlHotSettings, [this] { FitTextsToPanel(); });
     connect(SpeedButtonUpdateDrives, &QToolButton::clicked, this, &TMainForm::FillDriveList);
+    connect(ButtonBrowseFolder, &QToolButton::clicked, this, &TMainForm::BrowseForFolder);
 
     // Each box mirrors its setting; the display boxes repaint the list, the date boxes enable
     // their period lists.

@@ -153,6 +153,8 @@ void TMainForm::ApplyLanguage() {
     }
     LabelPathForSearch->setText(Text(RowPathForSearch));
     SpeedButtonUpdateDrives->setToolTip(Text(RowUpdateDrives));
+    ButtonBrowseFolder->setToolTip(Text(RowBrowse));
+    ButtonBrowseFolder->setAccessibleName(Text(RowBrowse));
     LabelMinimumSize->setText(Text(RowMinimumSize));
     LabelMiB->setText(Text(RowStatusMiB));
     PageControlHotSettings->setTabText(0, Text(RowPageBasic));

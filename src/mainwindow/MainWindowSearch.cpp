@@ -84,6 +84,7 @@ void TMainForm::ButtonStartStopClick() {
     }
     MinSizeBytes = *minSize;
     SearchRoot = root;
+    RememberSearchedFolder(root);
     EnableSearchControls(false);
     Model->clear();
     m_unreadableCount = 0;
@@ -313,10 +314,10 @@ void TMainForm::ShowUnreadableList() {
 
 void TMainForm::EnableSearchControls(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             LabelPathForSearch, ComboBoxPath, SpeedButtonUpdateDrives, LabelMinimumSize,
-             ComboBoxMinSize, LabelMiB, CheckBoxSearchInSubfolders, CheckBoxOneFileSystem,
-             CheckBoxAnalysis, CheckBoxCompareCreated, CheckBoxCompareModified,
-             CheckBoxCompareAccessed, GroupBoxDetails}) {
+             LabelPathForSearch, ComboBoxPath, ButtonBrowseFolder, SpeedButtonUpdateDrives,
+             LabelMinimumSize, ComboBoxMinSize, LabelMiB, CheckBoxSearchInSubfolders,
+             CheckBoxOneFileSystem, CheckBoxAnalysis, CheckBoxCompareCreated,
+             CheckBoxCompareModified, CheckBoxCompareAccessed, GroupBoxDetails}) {
         w->setEnabled(enabled);
     }
     ComboBoxCompareCreated->setEnabled(enabled && Settings.CompareCreated);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -32,6 +33,9 @@ TMainForm::Services TMainForm::DefaultServices() {
                         QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
+    };
+    s.chooseFolder = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, QString(), start);
     };
     return s;
 }
@@ -63,6 +67,10 @@ TMainForm::TMainForm(const QStringList& arguments, Services services, QWidget* p
     CheckLanguageMenuItem();
     ApplyLanguage();
     FillDriveList();
+    // The folder searched last, unless the command line names one.
+    if (!Settings.RecentFolders.empty()) {
+        ComboBoxPath->setEditText(PathText(Settings.RecentFolders.front()));
+    }
     LoadCompletedSound();
     TakeStartupPath(arguments);
 }

@@ -66,6 +66,8 @@ public:
         // A Yes/No question with No as the default button; true for Yes. Null answers No.
         std::function<bool(const QString& text, const QString& caption, QMessageBox::Icon icon)>
             askYesNo;
+        // The desktop's folder chooser, opened at `start`; "" when the user cancels.
+        std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
     };
     [[nodiscard]] static Services DefaultServices();
 
@@ -105,6 +107,7 @@ public:
     QLabel* LabelPathForSearch = nullptr;
     QComboBox* ComboBoxPath = nullptr;
     QToolButton* SpeedButtonUpdateDrives = nullptr;
+    QToolButton* ButtonBrowseFolder = nullptr; // the desktop's folder chooser
     QLabel* LabelMinimumSize = nullptr;
     QComboBox* ComboBoxMinSize = nullptr;
     QLabel* LabelMiB = nullptr;
@@ -182,7 +185,9 @@ public:
     QAction* LanguageItems[6] = {}; // by language index
 
     // Handlers and operations.
+    // The path box's list: the mounted volumes, the home folder and the folders searched last.
     void FillDriveList();
+    void BrowseForFolder();
     void ApplyLanguage();
     void CheckLanguageMenuItem();
     void EnglishClick(int lang);
@@ -293,6 +298,7 @@ private:
     void RemoveTrashedRows(const std::vector<int>& rows);
     void LoadCompletedSound();
     void TakeStartupPath(const QStringList& arguments);
+    void RememberSearchedFolder(const std::string& root);
     [[nodiscard]] ScanOptions SearchOptions() const;
     [[nodiscard]] int SortCode(QAction* key) const;
 

@@ -31,6 +31,7 @@ std::int32_t ReadInRange(const Registry& store, std::string_view name, std::int3
 
 constexpr std::string_view kOneFileSystem = "OneFileSystem";
 constexpr std::string_view kExcludedFolders = "ExcludedFolders";
+constexpr std::string_view kRecentFolders = "RecentFolders";
 
 std::string JoinedLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -65,6 +66,14 @@ void ReadLaterValues(const Registry& store, TSettings& s) {
         s.ExcludedFolders = SplitLines(store.ReadString(kExcludedFolders));
     } catch (const RegistryError&) {
         s.ExcludedFolders.clear();
+    }
+    try {
+        s.RecentFolders = SplitLines(store.ReadString(kRecentFolders));
+        if (s.RecentFolders.size() > TSettings::RecentFolderCount) {
+            s.RecentFolders.resize(TSettings::RecentFolderCount);
+        }
+    } catch (const RegistryError&) {
+        s.RecentFolders.clear();
     }
 }
 
@@ -170,6 +179,7 @@ std::string SaveSettings(Registry& store, const TSettings& settings, const Windo
         }
         store.WriteInteger("PaddingForSize", settings.PaddingForSize);
         store.WriteBool(kOneFileSystem, settings.OneFileSystem);
+        store.WriteString(kRecentFolders, JoinedLines(settings.RecentFolders));
         store.WriteBool("Maximize", window.maximized);
         if (!window.maximized) {
             // A maximised window keeps the last normal place stored for the next start.

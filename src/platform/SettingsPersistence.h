@@ -36,10 +36,11 @@ enum class LoadOutcome : std::uint8_t {
 // another type or out of its range ("Lang" 0..5, "StyleHotSettings" 0..2), ends the reading:
 // what was read stays, Lang becomes `defaultLanguage` and the defaults are written. The store's
 // key stays open for saving.
-// Two later values are read first and on their own: "OneFileSystem" (boolean) and
-// "ExcludedFolders" (REG_SZ: the patterns, each ended by a line feed, which no pattern holds).
-// A file from before them, or one of them missing or damaged, gives their defaults (off,
-// nothing left out) and sets nothing else back.
+// Three later values are read first and on their own: "OneFileSystem" (boolean),
+// "ExcludedFolders" (REG_SZ: the patterns, each ended by a line feed, which no pattern holds)
+// and "RecentFolders" (REG_SZ: the folders searched last, newest first, each ended by a line
+// feed; at most ten are kept). A file from before them, or one of them missing or damaged, gives
+// their defaults (off, nothing left out, none) and sets nothing else back.
 [[nodiscard]] LoadOutcome LoadSettings(Registry& store, TSettings& settings, WindowSettings& window,
                                        int defaultLanguage, const Locale& locale);
 

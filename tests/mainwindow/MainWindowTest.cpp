@@ -202,8 +202,10 @@ private slots:
         TMainForm w(QStringList{"/path", "/srv/data"}, services());
         QCOMPARE(w.windowTitle(), QString("Brontelix"));
         QCOMPARE(w.minimumSize(), QSize(800, 585));
-        QCOMPARE(w.ComboBoxPath->count(), 2);
+        // The volumes, then the home folder.
+        QCOMPARE(w.ComboBoxPath->count(), 3);
         QCOMPARE(w.ComboBoxPath->itemText(0), QString("/"));
+        QCOMPARE(w.ComboBoxPath->itemText(2), QDir::homePath());
         QCOMPARE(w.ComboBoxPath->currentText(), QString("/srv/data"));
         QCOMPARE(w.ComboBoxMinSize->currentText(), QString("100"));
         QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
@@ -311,6 +313,28 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
     }
 
+    void browseButtonPutsTheChosenFolderInThePathBox() {
+        TMainForm::Services s = services();
+        QStringList starts;
+        QString answer;
+        s.chooseFolder = [&](QWidget*, const QString& start) {
+            starts << start;
+            return answer;
+        };
+        TMainForm w({}, s);
+        QVERIFY(w.ComboBoxPath->findText(QDir::homePath()) >= 0);
+        QVERIFY(!w.ButtonBrowseFolder->toolTip().isEmpty());
+        // Opened where the box points, or at home for a folder that does not exist.
+        w.ComboBoxPath->setEditText(m_dir.path());
+        answer = m_dir.path() + "/chosen";
+        w.ButtonBrowseFolder->click();
+        QCOMPARE(w.ComboBoxPath->currentText(), m_dir.path() + "/chosen");
+        answer.clear(); // cancelled: the box keeps its text
+        w.ButtonBrowseFolder->click();
+        QCOMPARE(w.ComboBoxPath->currentText(), m_dir.path() + "/chosen");
+        QCOMPARE(starts, (QStringList{m_dir.path(), QDir::homePath()}));
+    }
+
     void controlCharactersInNamesAreShownAsMarks() {
         const struct {
             QString name;
@@ -346,7 +370,7 @@ private slots:
         // Searching: the inputs are locked, the display boxes and the button are not.
         QVERIFY(w.isSearching());
         for (QWidget* locked : std::initializer_list<QWidget*>{
-                 w.ComboBoxPath, w.ComboBoxMinSize, w.SpeedButtonUpdateDrives,
+                 w.ComboBoxPath, w.ButtonBrowseFolder, w.ComboBoxMinSize, w.SpeedButtonUpdateDrives,
                  w.CheckBoxSearchInSubfolders, w.CheckBoxOneFileSystem, w.CheckBoxAnalysis,
                  w.CheckBoxCompareCreated, w.ComboBoxCompareCreated, w.GroupBoxDetails}) {
             QVERIFY2(!locked->isEnabled(),

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +126,36 @@ private slots:
         QVERIFY(again.LanguageItems[LangPolish]->isChecked());
         QCOMPARE(again.pos(), QPoint(140, 120));
         QVERIFY(m_asked.isEmpty());
+    }
+
+    // The path box offers the home folder and the folders searched last (newest first, each
+    // once), and the next start opens on the last one unless the command line names another.
+    void searchedFoldersAreOfferedAndTheLastComesBack() {
+        const QString a = m_dir.path() + "/searched-a";
+        const QString b = m_dir.path() + "/searched-b";
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        {
+            TMainForm w({}, services());
+            QVERIFY(w.ComboBoxPath->findText(QDir::homePath()) >= 0);
+            for (const QString& folder : {a, b, a}) {
+                QVERIFY(SearchTo(w, folder, "1"));
+                QCOMPARE(w.ComboBoxPath->currentText(), folder);
+            }
+            QCOMPARE(w.Settings.RecentFolders,
+                     (std::vector<std::string>{a.toStdString(), b.toStdString()}));
+            QCOMPARE(w.ComboBoxPath->findText(a), w.ComboBoxPath->count() - 2);
+            // A folder that cannot be searched is not remembered.
+            w.ComboBoxPath->setEditText(m_dir.path() + "/missing");
+            w.ButtonStartStop->click();
+            QCOMPARE(w.Settings.RecentFolders.size(), std::size_t{2});
+            w.show();
+            w.close();
+        }
+        TMainForm again({}, services());
+        QCOMPARE(again.ComboBoxPath->currentText(), a);
+        QVERIFY(again.ComboBoxPath->findText(b) >= 0);
+        TMainForm named({"/path", b}, services());
+        QCOMPARE(named.ComboBoxPath->currentText(), b);
     }
 
     void aFileThatDoesNotParseIsKeptAsideAndTheDefaultsStored() {

@@ -358,12 +358,11 @@ void TMainForm::BuildComponents() {
     outer->addWidget(ListBox, 1);
     setCentralWidget(central);
 
-    for (auto*& label : StatusPanels) {
-        label = new QLabel(this);
-        label->setContentsMargins(4, 0, 4, 0);
+    // The state and the count at least 100 pixels wide; all three whole in every language.
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new WholeLabel(i < 2 ? 100 : 0, this);
+        StatusPanels[i]->setContentsMargins(4, 0, 4, 0);
     }
-    StatusPanels[0]->setMinimumWidth(100);
-    StatusPanels[1]->setMinimumWidth(100);
     statusBar()->addWidget(StatusPanels[0]);
     statusBar()->addWidget(StatusPanels[1]);
     statusBar()->addWidget(StatusPanels[2]);

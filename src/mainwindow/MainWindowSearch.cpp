@@ -87,7 +87,6 @@ void TMainForm::ButtonStartStopClick() {
     RememberSearchedFolder(root);
     EnableSearchControls(false);
     Model->clear();
-    m_unreadableCount = 0;
     UnreadableFolders.clear();
     ShowUnreadableFolders();
     for (QLabel* l : {LabelSizeInMiB, LabelSizeOnDisk, LabelDateOfCreate, LabelDateOfModified,
@@ -255,8 +254,7 @@ void TMainForm::ShowSearchState() {
 }
 
 void TMainForm::ShowUnreadableFolders() {
-    if (m_run && m_run->unreadableCount() != m_unreadableCount) {
-        m_unreadableCount = m_run->unreadableCount();
+    if (m_run && m_run->unreadableCount() != static_cast<std::int64_t>(UnreadableFolders.size())) {
         UnreadableFolders = m_run->unreadableFolders();
         if (UnreadableDialog != nullptr && UnreadableDialog->isVisible()) {
             ShowUnreadableList();
@@ -269,13 +267,14 @@ void TMainForm::ShowUnreadableFolders() {
     for (std::size_t i = 0; i < UnreadableFolders.size() && i < kListed; ++i) {
         lines << ShownText(PathText(UnreadableFolders[i].path));
     }
-    const std::int64_t more = m_unreadableCount - static_cast<std::int64_t>(lines.size());
+    const auto count = static_cast<qsizetype>(UnreadableFolders.size());
+    const qsizetype more = count - lines.size();
     if (more > 0) {
         lines << Text(RowAndMore).arg(more);
     }
-    StatusUnreadable->setText(Text(RowUnreadableFolders) + QString::number(m_unreadableCount));
+    StatusUnreadable->setText(Text(RowUnreadableFolders) + QString::number(count));
     StatusUnreadable->setToolTip(lines.join('\n'));
-    StatusUnreadable->setVisible(m_unreadableCount > 0);
+    StatusUnreadable->setVisible(count > 0);
 }
 
 void TMainForm::ShowUnreadableList() {

@@ -1,36 +1,61 @@
 #pragma once
-// Status bar labels: one that gives way to its neighbours by cutting its text short with "…"
-// (the full text in its tooltip), one that does something when clicked.
+// Status bar labels that give way to their neighbours: at the window's narrowest, in the
+// longest language, the count and the total stay whole and these cut their text short in the
+// middle with "…" (its end, a count, stays readable). One of them also acts when clicked.
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <functional>
+
+// Never narrower than its text (nor than `least` pixels): the neighbours give way instead.
+class WholeLabel : public QLabel {
+public:
+    WholeLabel(int least, QWidget* parent) : QLabel(parent), m_least(least) {}
+
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        return {std::max(m_least, sizeHint().width()), QLabel::minimumSizeHint().height()};
+    }
+
+private:
+    int m_least;
+};
 
 class ElidedLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // As narrow as "…" and the text's last word (a count), or nothing for a text of one word.
     [[nodiscard]] QSize minimumSizeHint() const override {
-        return {0, QLabel::minimumSizeHint().height()};
+        const QString shown = text();
+        const qsizetype space = shown.lastIndexOf(' ');
+        const int width =
+            space < 0 ? 0
+                      : fontMetrics().horizontalAdvance(QString(QChar(0x2026)) + shown.mid(space)) +
+                            contentsMargins().left() + contentsMargins().right();
+        return {width, QLabel::minimumSizeHint().height()};
+    }
+
+    // The text as painted now: whole, or cut short in the middle.
+    [[nodiscard]] QString shownText() const {
+        return fontMetrics().elidedText(text(), Qt::ElideMiddle,
+                                        std::max(0, contentsRect().width()));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QRect area = contentsRect();
-        const QString shown =
-            fontMetrics().elidedText(text(), Qt::ElideMiddle, std::max(0, area.width()));
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
     }
 };
 
-class ClickableLabel : public QLabel {
+class ClickableLabel : public ElidedLabel {
 public:
     ClickableLabel(std::function<void()> clicked, QWidget* parent)
-        : QLabel(parent), m_clicked(std::move(clicked)) {}
+        : ElidedLabel(parent), m_clicked(std::move(clicked)) {}
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {

@@ -17,6 +17,7 @@
 #include "ResultListView.h"
 #include "SearchRun.h"
 #include "ShownText.h"
+#include "StatusLabels.h"
 #include "SystemIcons.h"
 #include "Unithotsettings.h"
 
@@ -148,9 +149,11 @@ public:
     ResultListModel* Model = nullptr;
     ResultRowDelegate* RowDelegate = nullptr;
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
-    QLabel* StatusFolder = nullptr;     // the folder a search reads now; empty otherwise
-    QLabel* StatusUnreadable = nullptr; // folders that could not be read; hidden when none;
-                                        // a click lists them all with their reasons
+    // The folder a search reads now (empty otherwise), and the count of the folders that could
+    // not be read (hidden when none; a click lists them all with their reasons). Both give way
+    // to the count and the total where the bar is short.
+    ElidedLabel* StatusFolder = nullptr;
+    ElidedLabel* StatusUnreadable = nullptr;
     // The folders the last search could not read, and the list a click on their count opens.
     std::vector<UnreadableFolder> UnreadableFolders;
     QDialog* UnreadableDialog = nullptr;
@@ -310,7 +313,6 @@ private:
     std::vector<QIcon> m_trayFrames;
     CompletionSound* m_sound = nullptr;
     QActionGroup* m_sortKeys = nullptr;
-    std::int64_t m_unreadableCount = 0;
     bool m_searchWasStopped = false; // the last search ended by Stop: its list is partial
     QElapsedTimer m_searchClock;
     qint64 m_lastProgressMs = -1;

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTab>
 #include <QTabBar>
@@ -349,6 +350,40 @@ private slots:
             SettleLayouts();
             QCOMPARE(w.LabelAttributes->text(), Row(RowFileGone, lang));
             checkPanel(w, "gone, " + Row(RowPageBasic, lang));
+        }
+    }
+
+    // At the window's least width, with a long count and total and folders that could not be
+    // read, the count and the total are whole in every language; the unreadable count gives
+    // way but keeps its number, as does the folder being read.
+    void statusBarTextsAreWholeAtTheLeastWidth() {
+        TMainForm w({}, services());
+        w.resize(w.minimumSize());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FoundCount = 1234567;
+        w.FoundTotalSize = 21990232555520; // 20 TiB
+        for (int i = 0; i < 23; ++i) {
+            w.UnreadableFolders.push_back({"/srv/locked" + std::to_string(i), EACCES});
+        }
+        for (int lang :
+             {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish}) {
+            w.LanguageItems[lang]->trigger();
+            SettleLayouts();
+            const QString where = Row(RowPageBasic, lang);
+            for (QLabel* whole : {w.StatusPanels[0], w.StatusPanels[1], w.StatusPanels[2]}) {
+                const QRect inBar(whole->mapTo(w.statusBar(), QPoint(0, 0)), whole->size());
+                QVERIFY2(whole->width() >= whole->sizeHint().width(),
+                         qPrintable(where + ": " + whole->text()));
+                QVERIFY2(w.statusBar()->rect().contains(inBar),
+                         qPrintable(where + ": " + whole->text()));
+            }
+            QVERIFY(w.StatusUnreadable->isVisible());
+            QVERIFY2(w.StatusUnreadable->shownText().endsWith(" 23"),
+                     qPrintable(where + ": " + w.StatusUnreadable->shownText()));
+            const QRect unreadable(w.StatusUnreadable->mapTo(w.statusBar(), QPoint(0, 0)),
+                                   w.StatusUnreadable->size());
+            QVERIFY2(w.statusBar()->rect().contains(unreadable), qPrintable(where));
         }
     }
 

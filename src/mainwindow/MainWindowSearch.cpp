@@ -288,6 +288,7 @@ void TMainForm::ShowUnreadableList() {
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->verticalHeader()->hide();
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
         table->horizontalHeader()->setStretchLastSection(true);
         layout->addWidget(table);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, UnreadableDialog);

@@ -326,6 +326,7 @@ void TMainForm::EnableSearchControls(bool enabled) {
     const bool haveFiles = Model->rowCount() > 0;
     MenuSorting->menuAction()->setEnabled(enabled && haveFiles);
     MenuExport->setEnabled(enabled && haveFiles);
+    MenuSettings->setEnabled(enabled);
     ButtonStartStop->setText(Text(enabled ? RowStartSearch : RowStopSearch));
     FitTextsToPanel();
     if (enabled) {

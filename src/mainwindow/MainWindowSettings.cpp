@@ -36,13 +36,18 @@ void TMainForm::LoadWindowSettings() {
             SettingsRegistry.reset();
         }
     }
-    // The session manager ending the session saves as closing does.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::SaveWindowSettings);
+    // The session manager asks for the data before a logout (that may still be cancelled) and
+    // at a checkpoint: the settings are stored, and the program goes on as it was.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::StoreWindowSettings);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainForm::SaveWindowSettings);
     if (SettingsRegistry == nullptr) {
         SettingsUnavailable = true;
         Settings.Lang = defaultLanguage;
-        return; // the page style and the tray icon keep their first state
+        // Without the store the icon is not shown; the page style keeps its first state.
+        if (TrayIcon != nullptr) {
+            TrayIcon->hide();
+        }
+        return;
     }
     SayWhatWasSetAside(*SettingsRegistry);
 
@@ -108,8 +113,13 @@ void TMainForm::SaveWindowSettings() {
     if (m_settingsSaved) {
         return;
     }
+    StoreWindowSettings();
     m_settingsSaved = true;
-    if (SettingsUnavailable || SettingsRegistry == nullptr) {
+    SettingsRegistry.reset();
+}
+
+void TMainForm::StoreWindowSettings() {
+    if (m_settingsSaved || SettingsUnavailable || SettingsRegistry == nullptr) {
         return;
     }
     WindowSettings window;
@@ -137,7 +147,6 @@ void TMainForm::SaveWindowSettings() {
         Complain("the settings could not be saved (" + problem + "); " +
                  SettingsRegistry->filePath() + " keeps the ones from before");
     }
-    SettingsRegistry.reset();
 }
 
 void TMainForm::MenuSettingsClick() {

@@ -52,7 +52,7 @@ TMainForm::TMainForm(const QStringList& arguments, Services services, QWidget* p
     setWindowTitle("Brontelix");
     setWindowIcon(AppIcon("brontelix"));
     setMinimumSize(800, MinimumHeight);
-    resize(1000, 640);
+    resize(800, MinimumHeight); // the stored defaults' size, for a first run
     BuildComponents();
     BuildMenus();
     BuildTray();

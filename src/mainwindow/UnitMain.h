@@ -242,8 +242,12 @@ public:
     // Loads the stored settings into the controls and the record, with the recovery when a
     // value is missing or damaged. Part of construction.
     void LoadWindowSettings();
-    // Stores what the controls and the record hold; once, on the first close or quit request.
+    // Stores what the controls and the record hold and closes the store; once, on the first
+    // close or quit request.
     void SaveWindowSettings();
+    // Stores them and keeps everything going: the session manager's request for the data
+    // (a checkpoint, or a logout that may be cancelled).
+    void StoreWindowSettings();
     // The Settings dialog; afterwards the page style and the tray icon follow what it chose.
     void MenuSettingsClick();
     // The About box.

@@ -383,6 +383,7 @@ private slots:
         }
         QVERIFY(!w.MenuSorting->menuAction()->isEnabled());
         QVERIFY(!w.MenuExport->isEnabled());
+        QVERIFY(!w.MenuSettings->isEnabled());
         QCOMPARE(w.ButtonStartStop->text(), Row(RowStopSearch));
         QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearching) + " 0:00");
         QCOMPARE(w.StatusPanels[2]->text(), QString("Total size: 0 MiB (0 B)"));
@@ -412,6 +413,7 @@ private slots:
         QCOMPARE(w.StatusFolder->text(), QString());
         QVERIFY(w.ComboBoxPath->isEnabled());
         QVERIFY(w.ComboBoxCompareCreated->isEnabled());
+        QVERIFY(w.MenuSettings->isEnabled());
         m_allow = INT_MAX;
         QVERIFY(finished.count() > 0 || finished.wait(10000));
         QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearchStopped));

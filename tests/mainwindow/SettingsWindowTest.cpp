@@ -2,6 +2,7 @@
 
 #include "DarkPalette.h"
 #include "LanguageTable.h"
+#include "QuietServices.h"
 #include "ReadableColours.h"
 #include "SettingsPersistence.h"
 #include "UnitAbout.h"
@@ -21,11 +22,14 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -103,6 +107,7 @@ private slots:
         {
             TMainForm w({}, services());
             QCOMPARE(w.pos(), QPoint(100, 100));
+            QCOMPARE(w.size(), QSize(800, 585)); // the size the defaults store
             QVERIFY(!w.SettingsUnavailable);
             w.show();
             w.CheckBoxAnalysis->setChecked(true);
@@ -175,6 +180,56 @@ private slots:
         QCOMPARE(kept.readAll(), QByteArray("not a hive\n"));
         Registry store(folder());
         QCOMPARE(store.state(), Registry::State::Loaded);
+    }
+
+    // A session checkpoint (or a logout then cancelled) stores the settings and ends nothing:
+    // the search runs on, Stop stops it, the dialog and the close still store.
+    void sessionCheckpointStoresAndEndsNothing() {
+        const QString root = m_dir.path() + "/checkpoint";
+        QVERIFY(QDir().mkpath(root + "/a") && QDir().mkpath(root + "/b"));
+        Sized(root + "/a/one.bin", 2 * MiB);
+        Sized(root + "/b/two.bin", 2 * MiB);
+        std::atomic<int> allow{1};
+        const std::unique_ptr<std::atomic<int>, void (*)(std::atomic<int>*)> release(
+            &allow, [](std::atomic<int>* a) { *a = INT_MAX; });
+        TMainForm::Services s = services();
+        s.adjustScan = FilesBeyondWait(allow);
+        TMainForm w({}, s);
+        w.show();
+        w.CheckBoxAnalysis->setChecked(true);
+        QSignalSpy started(&w, &TMainForm::searchStarted);
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        w.ComboBoxPath->setEditText(root);
+        w.ComboBoxMinSize->setEditText("1");
+        w.ButtonStartStop->click();
+        QVERIFY(w.isSearching());
+
+        w.StoreWindowSettings(); // what the session manager's request calls
+        {
+            Registry store(folder());
+            QVERIFY(store.OpenKey(kBrontelixKey, false));
+            QVERIFY(store.ReadBool("Analyze"));
+        }
+        QVERIFY(w.isSearching());
+        QCOMPARE(w.ButtonStartStop->text(), Row(RowStopSearch));
+        w.ButtonStartStop->click(); // Stop stops; it starts nothing new
+        QVERIFY(!w.isSearching());
+        QCOMPARE(started.count(), 1);
+        allow = INT_MAX;
+        QVERIFY(finished.count() > 0 || finished.wait(10000));
+        QCOMPARE(started.count(), 1);
+
+        // The dialog's store and the close still reach the file.
+        DialogSettings dialog;
+        dialog.styleHotSettings = 2;
+        dialog.showIconInTray = true;
+        QVERIFY(StoreDialogSettings(w.SettingsRegistry.get(), w.Settings, dialog));
+        w.CheckBoxAnalysis->setChecked(false);
+        w.close();
+        Registry store(folder());
+        QVERIFY(store.OpenKey(kBrontelixKey, false));
+        QVERIFY(!store.ReadBool("Analyze"));
+        QCOMPARE(store.ReadInteger("StyleHotSettings"), 2);
     }
 
     void closingMaximisedKeepsTheStoredPlace() {

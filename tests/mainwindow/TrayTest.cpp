@@ -119,6 +119,23 @@ private slots:
         }
     }
 
+    // Without a settings store the icon stays hidden, whatever the defaults say.
+    void noSettingsStoreNoIcon() {
+        const QString plain = m_dir.path() + "/plain-file";
+        std::ofstream(plain.toStdString()) << "x";
+        TMainForm::Services s = services(true);
+        s.settingsFolder = (plain + "/brontelix").toStdString(); // below a file: unreachable
+        TMainForm w({}, s);
+        QVERIFY(w.SettingsUnavailable);
+        QVERIFY(w.TrayIcon != nullptr);
+        QVERIFY(!w.TrayIcon->isVisible());
+        TMainForm::Services stored = services(true);
+        stored.settingsFolder = (m_dir.path() + "/store").toStdString();
+        TMainForm withStore({}, stored);
+        QVERIFY(!withStore.SettingsUnavailable);
+        QVERIFY(withStore.TrayIcon->isVisible());
+    }
+
     void trayMenuSpeaksTheWindowsLanguage() {
         const QString root = m_dir.path() + "/tree";
         QVERIFY(QDir().mkpath(root));

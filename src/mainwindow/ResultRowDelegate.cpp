@@ -95,7 +95,9 @@ const RowColours& RowColourCache::get(const QPalette& palette, int row, bool sel
 }
 
 QRect RiskMarkRect(const QRect& rowRect) {
-    return {rowRect.left(), rowRect.top() + 1, 2, RowHeight - 2};
+    // The whole cell of the icon: a selected row's risk must read at a glance, and no text
+    // colour keeps both its hue and 4.5:1 on a mid-blue selection.
+    return {rowRect.left(), rowRect.top(), 20, RowHeight};
 }
 
 RowButtons RowButtonsFor(const QRect& rowRect, int visibleRight, bool unclassified) {

@@ -45,7 +45,8 @@ struct RowColours {
 };
 [[nodiscard]] RowColours RowColoursFor(const QPalette& palette, int row, bool selected,
                                        std::optional<QColor> risk);
-// Where the mark of a selected scored row goes: a bar at the left end, before the icon.
+// Where the mark of a selected scored row goes: a band in the risk colour at the left end,
+// behind the icon.
 [[nodiscard]] QRect RiskMarkRect(const QRect& rowRect);
 
 // RowColoursFor of each kind of row (striped or not, selected, risk colour) for the palette

@@ -1,7 +1,7 @@
 // The colours of the result list's rows, worked out for a light and a dark palette: every text
 // stands out from its row by at least 4.5:1 (relative luminance, as the Web Content
 // Accessibility Guidelines measure it), the risk colours keep their hues, and a selected row
-// of a scored file shows its risk as a mark beside the text.
+// of a scored file shows its risk as a band behind its icon.
 
 #include "ListShowsARow.h"
 #include "ReadableColours.h"
@@ -140,8 +140,12 @@ private slots:
         for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
             const QImage image = PaintedRow(w, 0, 400, palette, QStyle::State_Selected);
             const RowColours c = RowColoursFor(palette, 0, true, RiskColour(9));
-            QCOMPARE(image.pixelColor(0, RowHeight / 2), *c.mark);
-            QCOMPARE(image.pixelColor(1, RowHeight / 2), *c.mark);
+            // A band as wide as the icon's cell, from the top of the row to its bottom.
+            for (const QPoint at : {QPoint(0, 0), QPoint(1, RowHeight / 2), QPoint(19, 0),
+                                    QPoint(19, RowHeight - 1), QPoint(0, RowHeight - 1)}) {
+                QCOMPARE(image.pixelColor(at), *c.mark);
+            }
+            QCOMPARE(image.pixelColor(20, 0), c.background);
             QCOMPARE(image.pixelColor(200, 0), c.background);
             // The text is the selection's, nowhere the bare risk red.
             for (int x = 20; x < 300; ++x) {

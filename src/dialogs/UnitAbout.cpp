@@ -54,7 +54,7 @@ TAboutForm::TAboutForm(int lang, const QString& websiteAddress,
     ButtonClose = new QPushButton(text(RowClose), this);
     ButtonWebsite->setDefault(true);
     ButtonWebsite->setAutoDefault(true);
-    ButtonClose->setAutoDefault(false);
+    ButtonClose->setAutoDefault(true); // focused, Enter closes; elsewhere Website is the default
     buttons->addWidget(ButtonWebsite);
     buttons->addStretch(1);
     buttons->addWidget(ButtonClose);

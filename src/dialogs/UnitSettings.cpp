@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,6 +69,9 @@ TSettingsForm::TSettingsForm(TSettings& settings, Registry* store, MessageBox me
         return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
     };
+    for (QPushButton* button : {ButtonActivateIntegration, ButtonDeactivateIntegration}) {
+        button->setAutoDefault(false); // else the first would become the default button
+    }
     connect(ButtonActivateIntegration, &QPushButton::clicked, this,
             &TSettingsForm::ButtonActivateIntegrationClick);
     connect(ButtonDeactivateIntegration, &QPushButton::clicked, this,
@@ -96,6 +100,18 @@ TSettingsForm::TSettingsForm(TSettings& settings, Registry* store, MessageBox me
     // A fixed size, as a single-border dialog: the layout gives it what the language needs.
     LabelLogo->setMinimumWidth(520);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TSettingsForm::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TSettingsForm::BuildSearchPage() {

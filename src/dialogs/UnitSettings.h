@@ -56,6 +56,11 @@ public:
     // Every way of closing ends here: the options are stored once.
     void done(int result) override;
 
+protected:
+    // The dialog has no default button: Enter presses the button that has the focus, and
+    // elsewhere does nothing (it must never write folder-menu entries by itself).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     [[nodiscard]] QString Text(int row) const;
     void FormCloseQuery();

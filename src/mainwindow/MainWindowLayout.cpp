@@ -265,9 +265,9 @@ void TMainForm::BuildComponents() {
     CheckBoxShowFullPath = new WrapCheckBox(196, TabSheetBasic);
     CheckBoxShowSize = new WrapCheckBox(196, TabSheetBasic);
     CheckBoxAnalysis = new WrapCheckBox(196, TabSheetBasic);
-    for (QCheckBox* box :
-         {CheckBoxSearchInSubfolders, CheckBoxOneFileSystem, CheckBoxAutoscrollList,
-          CheckBoxShowFullPath, CheckBoxShowSize, CheckBoxAnalysis}) {
+    // The five boxes in their familiar places, the later one after them.
+    for (QCheckBox* box : {CheckBoxSearchInSubfolders, CheckBoxAutoscrollList, CheckBoxShowFullPath,
+                           CheckBoxShowSize, CheckBoxAnalysis, CheckBoxOneFileSystem}) {
         basic->addWidget(box);
     }
     basic->addStretch();

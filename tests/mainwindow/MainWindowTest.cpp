@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -311,6 +312,17 @@ private slots:
         QVERIFY(shows(0));
         // Qt keeps the last event's modifiers as the keyboard's state: leave none held.
         QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
+    }
+
+    void basicPageKeepsItsBoxesInOrder() {
+        TMainForm w({}, services());
+        QLayout* page = w.TabSheetBasic->layout();
+        const QList<QWidget*> order{w.CheckBoxSearchInSubfolders, w.CheckBoxAutoscrollList,
+                                    w.CheckBoxShowFullPath,       w.CheckBoxShowSize,
+                                    w.CheckBoxAnalysis,           w.CheckBoxOneFileSystem};
+        for (int i = 0; i < order.size(); ++i) {
+            QCOMPARE(page->indexOf(order[i]), i);
+        }
     }
 
     void browseButtonPutsTheChosenFolderInThePathBox() {

@@ -476,9 +476,41 @@ private slots:
         QVERIFY(about.isVisible());
         QTest::keyClick(&about, Qt::Key_Escape);
         QVERIFY(!about.isVisible());
+        // Enter on the focused Close button closes; it opens nothing.
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        about.ButtonClose->setFocus();
+        QTest::keyClick(about.ButtonClose, Qt::Key_Return);
+        QVERIFY(!about.isVisible());
+        QCOMPARE(opened.size(), 1);
         TMainForm w({}, services());
         QVERIFY(w.MenuAbout->isEnabled());
     }
+    // The Settings dialog has no default button: Enter presses only a focused button.
+    void enterInTheSettingsDialogPressesOnlyTheFocusedButton() {
+        TSettings settings;
+        TSettingsForm dialog(settings, nullptr,
+                             [](const QString&, const QString&, QMessageBox::Icon) {});
+        QStringList asked;
+        dialog.AskYesNo = [&asked](const QString& text, const QString&) {
+            asked << text;
+            return false;
+        };
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (QWidget* focus : std::initializer_list<QWidget*>{dialog.CheckBoxUseSystemIcon,
+                                                              dialog.ComboBoxStyleHotSettings}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+            QVERIFY(asked.isEmpty());
+            QVERIFY(dialog.isVisible());
+        }
+        dialog.ButtonActivateIntegration->setFocus();
+        QTest::keyClick(dialog.ButtonActivateIntegration, Qt::Key_Return);
+        QCOMPARE(asked.size(), 1);
+        dialog.close();
+    }
+
     // Every text of the program's dialogs is readable with a dark palette and with the
     // default light one, on every page.
     void dialogTextsAreReadableOnDarkAndLightPalettes() {

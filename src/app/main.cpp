@@ -1,5 +1,6 @@
 // Brontelix: the window.
 
+#include "ExceptionGuard.h"
 #include "ExportCleanup.h"
 #include "MainWindowInstance.h"
 
@@ -7,7 +8,7 @@
 #include <clocale>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     InstallExportCleanupOnSignals();
     // Qt sets the C locale from the environment; numbers in our own texts come from Locale.
     std::setlocale(LC_NUMERIC, "C");
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("brontelix");
     QIcon::setFallbackThemeName("Adwaita");
     // One window per user: a second start hands its arguments to the running one and ends.
-    return RunProgram(QApplication::arguments().mid(1), DefaultProgramStart());
+    return RunGuarded(
+        [] { return RunProgram(QApplication::arguments().mid(1), DefaultProgramStart()); });
 }

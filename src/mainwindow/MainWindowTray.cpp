@@ -24,8 +24,28 @@ void TMainForm::BuildTray() {
         }
     });
     if (!m_services.trayAvailable) {
-        return; // no tray: the end of a search becomes a desktop notification
+        // No tray yet: the end of a search becomes a desktop notification. A panel often
+        // starts after a program started with the session: the icon goes there once it does.
+        if (m_services.trayAvailableNow) {
+            auto* watch = new QTimer(this);
+            watch->setInterval(TrayWatchIntervalMs);
+            connect(watch, &QTimer::timeout, this, [this, watch] {
+                if (m_services.trayAvailableNow()) {
+                    watch->stop();
+                    watch->deleteLater();
+                    CreateTrayIcon();
+                    TrayIcon->setVisible(Settings.ShowIconInTray && !SettingsUnavailable);
+                }
+            });
+            watch->start();
+        }
+        return;
     }
+    CreateTrayIcon();
+    TrayIcon->setVisible(Settings.ShowIconInTray);
+}
+
+void TMainForm::CreateTrayIcon() {
     TrayIcon = new QSystemTrayIcon(m_trayFrames[0], this);
     TrayIcon->setToolTip("Brontelix");
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
@@ -49,7 +69,9 @@ void TMainForm::BuildTray() {
     connect(this, &TMainForm::searchFinished, this, &TMainForm::RetextTrayMenu);
     TrayIcon->setContextMenu(TrayMenu);
     RetextTrayMenu();
-    TrayIcon->setVisible(Settings.ShowIconInTray);
+    if (m_trayTimer->isActive()) {
+        TrayIcon->setIcon(m_trayFrames[static_cast<std::size_t>(m_trayFrame)]);
+    }
 }
 
 void TMainForm::RetextTrayMenu() {

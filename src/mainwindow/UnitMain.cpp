@@ -27,6 +27,7 @@ TMainForm::Services TMainForm::DefaultServices() {
     s.notify = ShowDesktopNotification;
     s.soundCandidates = CompletionSound::DefaultCandidates();
     s.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    s.trayAvailableNow = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     s.settingsFolder = Registry::DefaultFolder();
     s.askYesNo = [](const QString& text, const QString& caption, QMessageBox::Icon icon) {
         QMessageBox box(icon, caption, text, QMessageBox::Yes | QMessageBox::No,

@@ -60,6 +60,8 @@ public:
         std::function<void(const QString& title, const QString& text)> notify;
         QStringList soundCandidates;
         bool trayAvailable = true;
+        // Asked every TrayWatchIntervalMs while there is no tray; null: never looked at again.
+        std::function<bool()> trayAvailableNow;
         // Last word on the options of each walk (tests slow or gate the walk with it).
         std::function<void(ScanOptions&)> adjustScan;
         // The settings store's folder; "" keeps the window from loading or saving any settings.
@@ -274,6 +276,8 @@ public:
     void CloseAsExit();
     // The window takes the walk's finds every this many milliseconds.
     static constexpr int BatchIntervalMs = 60;
+    // How often the window looks for a tray that was not there at the start.
+    static constexpr int TrayWatchIntervalMs = 1000;
 
 signals:
     void searchStarted();
@@ -288,6 +292,7 @@ private:
     void BuildComponents();
     void BuildMenus();
     void BuildTray();
+    void CreateTrayIcon();
     void ConnectHandlers();
     void InstallWatchers();
     void TakeFound();

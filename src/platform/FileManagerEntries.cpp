@@ -7,8 +7,13 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -17,6 +22,9 @@ namespace {
 constexpr char kScriptMarker[] = "# brontelix-folder-menu-entry";
 constexpr char kIcon[] = "brontelix";
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+// Far above any script of ours; a larger file is someone else's.
+constexpr qint64 kScriptSizeLimit = 64 * 1024;
+constexpr qint64 kUcaSizeLimit = 16 * 1024 * 1024;
 
 using Problem = std::optional<FileManagerProblem>;
 
@@ -210,10 +218,48 @@ QByteArray Script(const QString& program, const QString& fileManager, const QStr
         .toUtf8();
 }
 
+// At most `limit` bytes of a regular file, or why not. Nothing here waits: a FIFO or a device
+// (whose open or read could block the caller for good) is refused before it is read, and with
+// `followLink` false a symbolic link is refused as well.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 limit, bool followLink,
+                                          QString& reason) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = "not a regular file";
+        return std::nullopt;
+    }
+    const int fd =
+        ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    QFile file;
+    // Checked again on what was opened: the name may point elsewhere by now.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        reason = st.st_size > limit ? QString("larger than %1 bytes").arg(limit)
+                                    : QString("not a regular file");
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(limit);
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 bool IsOurScript(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) &&
-           file.read(64).startsWith(QByteArray("#!/bin/sh\n") + kScriptMarker + '\n');
+    QString reason;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kScriptSizeLimit, false, reason);
+    return bytes && bytes->startsWith(QByteArray("#!/bin/sh\n") + kScriptMarker + '\n');
 }
 
 // Our scripts in `folder` but the one named `keep`.
@@ -367,18 +413,17 @@ struct UcaFile {
 };
 
 Problem ReadUca(const QString& path, UcaFile& uca) {
-    QFile file(path);
     if (!Exists(path)) {
         return std::nullopt;
     }
     uca.exists = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        return FileManagerProblem{path, file.errorString()};
+    // A link is followed: dotfiles kept elsewhere and linked in are common.
+    QString reason;
+    const std::optional<QByteArray> read = ReadRegularFile(path, kUcaSizeLimit, true, reason);
+    if (!read) {
+        return FileManagerProblem{path, reason};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return FileManagerProblem{path, file.errorString()};
-    }
+    const QByteArray& bytes = *read;
     QStringDecoder decode(QStringDecoder::Utf8);
     uca.bom = bytes.startsWith(kUtf8Bom);
     uca.text = decode(bytes);

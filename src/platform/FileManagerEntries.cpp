@@ -406,6 +406,9 @@ QString WithAction(const QString& text, const UcaLayout& layout, QString action)
            text.mid(layout.rootClose);
 }
 
+// A uca.xml we make: once our action is out of it again, nothing is left that is anyone's.
+constexpr char kNewUca[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+
 struct UcaFile {
     bool exists = false;
     bool bom = false;
@@ -444,7 +447,7 @@ Problem WriteThunarAction(const QString& path, const QString& program, const QSt
         return problem;
     }
     if (uca.text.trimmed().isEmpty()) {
-        uca.text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+        uca.text = kNewUca;
     }
     QString error;
     std::optional<UcaLayout> layout = ParseUca(uca.text, error);
@@ -479,8 +482,26 @@ void RemoveThunarAction(const QString& path, FileManagerRemoval& removal) {
     }
     removal.found += static_cast<int>(layout->ours.size());
     uca.text = WithoutSpans(uca.text, layout->ours);
+    if (!uca.bom && uca.text == QLatin1String(kNewUca)) {
+        QFile file(path);
+        if (!file.remove()) {
+            removal.problems.push_back({path, file.errorString()});
+        }
+        return;
+    }
     if (Problem problem = WriteUca(path, uca)) {
         removal.problems.push_back(*problem);
+    }
+}
+
+// Takes away `folder` and the folders above it, `levels` in all, while they are empty: the
+// first that holds anything (or that cannot go) ends it.
+void RemoveEmptyFolders(QString folder, int levels) {
+    for (; levels > 0; --levels) {
+        if (::rmdir(QFile::encodeName(folder).constData()) != 0) {
+            return;
+        }
+        folder = QFileInfo(folder).path();
     }
 }
 
@@ -541,10 +562,26 @@ std::optional<FileManagerProblem> WriteFileManagerEntries(const FileManagerFolde
 
 FileManagerRemoval RemoveFileManagerEntries(const FileManagerFolders& folders) {
     FileManagerRemoval removal;
-    RemoveFile(folders.dolphinServiceMenu(), removal);
-    RemoveOurScripts(folders.nautilusScripts(), QString(), removal);
-    RemoveOurScripts(folders.cajaScripts(), QString(), removal);
-    RemoveFile(folders.nemoAction(), removal);
-    RemoveThunarAction(folders.thunarActions(), removal);
+    // Each entry with the folders that activating may have made for it, below the XDG folders
+    // (kio/servicemenus, nautilus/scripts, ...): where ours was, they go too once empty. What
+    // made them is not recorded; a folder with anything else in it stays.
+    const auto removeIn = [&removal](const QString& folder, int levels, const auto& remove) {
+        const int before = removal.found;
+        remove();
+        if (removal.found > before) {
+            RemoveEmptyFolders(folder, levels);
+        }
+    };
+    const auto entryFolder = [](const QString& path) { return QFileInfo(path).path(); };
+    removeIn(entryFolder(folders.dolphinServiceMenu()), 2,
+             [&] { RemoveFile(folders.dolphinServiceMenu(), removal); });
+    removeIn(folders.nautilusScripts(), 2,
+             [&] { RemoveOurScripts(folders.nautilusScripts(), QString(), removal); });
+    removeIn(folders.cajaScripts(), 2,
+             [&] { RemoveOurScripts(folders.cajaScripts(), QString(), removal); });
+    removeIn(entryFolder(folders.nemoAction()), 2,
+             [&] { RemoveFile(folders.nemoAction(), removal); });
+    removeIn(entryFolder(folders.thunarActions()), 1,
+             [&] { RemoveThunarAction(folders.thunarActions(), removal); });
     return removal;
 }

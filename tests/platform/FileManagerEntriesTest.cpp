@@ -6,6 +6,7 @@
 #include "FileManagerEntries.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -496,6 +498,54 @@ TEST_F(FileManagerEntriesTest, AUcaXmlThatIsNoRegularFileIsNotOpenedAndNamed) {
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Every folder and file below `root`, with each file's bytes.
+std::map<std::string, std::string> TreeOf(const QString& root) {
+    std::map<std::string, std::string> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree[path.mid(root.size()).toStdString()] =
+            it.fileInfo().isDir() ? "<folder>" : ReadBytes(path).toStdString();
+    }
+    return tree;
+}
+
+TEST_F(FileManagerEntriesTest, DeactivatingLeavesTheFoldersAsTheyWereBeforeActivating) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QByteArray>> files; // below home/, made before activating
+    } cases[] = {
+        {"nothing of the file managers yet", {}},
+        {"the user's own files beside ours",
+         {{"data/kio/servicemenus/mine.desktop", "[Desktop Entry]\nType=Service\n"},
+          {"data/nautilus/scripts/Open in terminal", "#!/bin/sh\nexec x-terminal-emulator\n"},
+          {"data/nemo/keep", "x"},
+          {"config/caja/accels", "; caja\n"},
+          {"config/Thunar/uca.xml", "<?xml version=\"1.0\"?>\n<actions>\n</actions>\n"}}},
+        {"a uca.xml of the user's with no action, as we would write it, and a BOM",
+         {{"config/Thunar/uca.xml",
+           "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = m_root + "/home";
+        ASSERT_TRUE(QDir(home).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(m_folders.dataHome));
+        ASSERT_TRUE(QDir().mkpath(m_folders.configHome));
+        for (const auto& [path, bytes] : c.files) {
+            WriteBytes(home + "/" + path, bytes);
+        }
+        const std::map<std::string, std::string> before = TreeOf(home);
+        ASSERT_EQ(WriteFileManagerEntries(m_folders, m_program, kMenuText), std::nullopt);
+        ASSERT_NE(TreeOf(home), before);
+        const FileManagerRemoval removal = RemoveFileManagerEntries(m_folders);
+        EXPECT_TRUE(removal.succeeded());
+        EXPECT_EQ(removal.found, 5);
+        EXPECT_EQ(TreeOf(home), before);
+    }
 }
 
 TEST_F(FileManagerEntriesTest, AUcaXmlThatDoesNotParseIsLeftUntouchedAndNamed) {

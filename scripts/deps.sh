@@ -6,7 +6,7 @@ set -euo pipefail
 BRONTELIX_PACKAGES=(
   build-essential cmake ninja-build git pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  util-linux tzdata locales
+  util-linux passwd tzdata locales
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n fonts-dejavu-core
   desktop-file-utils appstream file groff-base
   shared-mime-info adwaita-icon-theme python3

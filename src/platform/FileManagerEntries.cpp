@@ -7,8 +7,13 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -17,6 +22,9 @@ namespace {
 constexpr char kScriptMarker[] = "# brontelix-folder-menu-entry";
 constexpr char kIcon[] = "brontelix";
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+// Far above any script of ours; a larger file is someone else's.
+constexpr qint64 kScriptSizeLimit = 64 * 1024;
+constexpr qint64 kUcaSizeLimit = 16 * 1024 * 1024;
 
 using Problem = std::optional<FileManagerProblem>;
 
@@ -210,10 +218,48 @@ QByteArray Script(const QString& program, const QString& fileManager, const QStr
         .toUtf8();
 }
 
+// At most `limit` bytes of a regular file, or why not. Nothing here waits: a FIFO or a device
+// (whose open or read could block the caller for good) is refused before it is read, and with
+// `followLink` false a symbolic link is refused as well.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 limit, bool followLink,
+                                          QString& reason) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = "not a regular file";
+        return std::nullopt;
+    }
+    const int fd =
+        ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    QFile file;
+    // Checked again on what was opened: the name may point elsewhere by now.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        reason = st.st_size > limit ? QString("larger than %1 bytes").arg(limit)
+                                    : QString("not a regular file");
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(limit);
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 bool IsOurScript(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) &&
-           file.read(64).startsWith(QByteArray("#!/bin/sh\n") + kScriptMarker + '\n');
+    QString reason;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kScriptSizeLimit, false, reason);
+    return bytes && bytes->startsWith(QByteArray("#!/bin/sh\n") + kScriptMarker + '\n');
 }
 
 // Our scripts in `folder` but the one named `keep`.
@@ -360,6 +406,9 @@ QString WithAction(const QString& text, const UcaLayout& layout, QString action)
            text.mid(layout.rootClose);
 }
 
+// A uca.xml we make: once our action is out of it again, nothing is left that is anyone's.
+constexpr char kNewUca[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+
 struct UcaFile {
     bool exists = false;
     bool bom = false;
@@ -367,18 +416,17 @@ struct UcaFile {
 };
 
 Problem ReadUca(const QString& path, UcaFile& uca) {
-    QFile file(path);
     if (!Exists(path)) {
         return std::nullopt;
     }
     uca.exists = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        return FileManagerProblem{path, file.errorString()};
+    // A link is followed: dotfiles kept elsewhere and linked in are common.
+    QString reason;
+    const std::optional<QByteArray> read = ReadRegularFile(path, kUcaSizeLimit, true, reason);
+    if (!read) {
+        return FileManagerProblem{path, reason};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return FileManagerProblem{path, file.errorString()};
-    }
+    const QByteArray& bytes = *read;
     QStringDecoder decode(QStringDecoder::Utf8);
     uca.bom = bytes.startsWith(kUtf8Bom);
     uca.text = decode(bytes);
@@ -399,7 +447,7 @@ Problem WriteThunarAction(const QString& path, const QString& program, const QSt
         return problem;
     }
     if (uca.text.trimmed().isEmpty()) {
-        uca.text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+        uca.text = kNewUca;
     }
     QString error;
     std::optional<UcaLayout> layout = ParseUca(uca.text, error);
@@ -434,8 +482,26 @@ void RemoveThunarAction(const QString& path, FileManagerRemoval& removal) {
     }
     removal.found += static_cast<int>(layout->ours.size());
     uca.text = WithoutSpans(uca.text, layout->ours);
+    if (!uca.bom && uca.text == QLatin1String(kNewUca)) {
+        QFile file(path);
+        if (!file.remove()) {
+            removal.problems.push_back({path, file.errorString()});
+        }
+        return;
+    }
     if (Problem problem = WriteUca(path, uca)) {
         removal.problems.push_back(*problem);
+    }
+}
+
+// Takes away `folder` and the folders above it, `levels` in all, while they are empty: the
+// first that holds anything (or that cannot go) ends it.
+void RemoveEmptyFolders(QString folder, int levels) {
+    for (; levels > 0; --levels) {
+        if (::rmdir(QFile::encodeName(folder).constData()) != 0) {
+            return;
+        }
+        folder = QFileInfo(folder).path();
     }
 }
 
@@ -496,10 +562,26 @@ std::optional<FileManagerProblem> WriteFileManagerEntries(const FileManagerFolde
 
 FileManagerRemoval RemoveFileManagerEntries(const FileManagerFolders& folders) {
     FileManagerRemoval removal;
-    RemoveFile(folders.dolphinServiceMenu(), removal);
-    RemoveOurScripts(folders.nautilusScripts(), QString(), removal);
-    RemoveOurScripts(folders.cajaScripts(), QString(), removal);
-    RemoveFile(folders.nemoAction(), removal);
-    RemoveThunarAction(folders.thunarActions(), removal);
+    // Each entry with the folders that activating may have made for it, below the XDG folders
+    // (kio/servicemenus, nautilus/scripts, ...): where ours was, they go too once empty. What
+    // made them is not recorded; a folder with anything else in it stays.
+    const auto removeIn = [&removal](const QString& folder, int levels, const auto& remove) {
+        const int before = removal.found;
+        remove();
+        if (removal.found > before) {
+            RemoveEmptyFolders(folder, levels);
+        }
+    };
+    const auto entryFolder = [](const QString& path) { return QFileInfo(path).path(); };
+    removeIn(entryFolder(folders.dolphinServiceMenu()), 2,
+             [&] { RemoveFile(folders.dolphinServiceMenu(), removal); });
+    removeIn(folders.nautilusScripts(), 2,
+             [&] { RemoveOurScripts(folders.nautilusScripts(), QString(), removal); });
+    removeIn(folders.cajaScripts(), 2,
+             [&] { RemoveOurScripts(folders.cajaScripts(), QString(), removal); });
+    removeIn(entryFolder(folders.nemoAction()), 2,
+             [&] { RemoveFile(folders.nemoAction(), removal); });
+    removeIn(entryFolder(folders.thunarActions()), 1,
+             [&] { RemoveThunarAction(folders.thunarActions(), removal); });
     return removal;
 }

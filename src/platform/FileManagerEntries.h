@@ -56,5 +56,7 @@ struct FileManagerRemoval {
 
 // Removes exactly our entries: the two files of our own name, the Nautilus and Caja scripts that
 // carry our marker line (whatever their name), and the Thunar action with our unique-id; the
-// user's other actions and scripts are not touched.
+// user's other actions and scripts are not touched. A uca.xml left as activating made it, with no
+// action in it, goes as well; so do the folders that held an entry of ours (kio/servicemenus and
+// kio, nautilus/scripts and nautilus, ..., Thunar) when nothing else is in them.
 [[nodiscard]] FileManagerRemoval RemoveFileManagerEntries(const FileManagerFolders& folders);

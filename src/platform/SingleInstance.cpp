@@ -2,18 +2,27 @@
 
 #include "HandOver.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
 namespace {
 
 constexpr char Taken = '\x06';
-// A start that finds the name bound but nobody accepting has met a holder between binding and
-// listening, or one that is dying: it asks again a few times before it gives up on the channel.
+// A start that finds the abstract name bound but nobody listening has met a holder between
+// binding and listening, or one that is dying: it asks again a few times before it gives up on
+// the channel.
 constexpr int ClaimAttempts = 6;
+constexpr char SocketFileName[] = "brontelix-instance";
 constexpr qint64 MessageLimit = qint64{HandOverHeaderSize} + qint64{HandOverMaxBody};
 
 bool PeerUid(const QLocalSocket& socket, uid_t& uid) {
@@ -26,6 +35,44 @@ bool PeerUid(const QLocalSocket& socket, uid_t& uid) {
     }
     uid = cred.uid;
     return true;
+}
+
+// An exclusive lock on a file of the user's runtime folder, held for one claim. Not taken in
+// time (a start of ours that hangs in its claim), the claim goes on without it.
+class ClaimLock {
+public:
+    ClaimLock(const QString& path, int waitMs)
+        : m_fd(::open(QFile::encodeName(path).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600)) {
+        const QDeadlineTimer deadline(waitMs);
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                ::close(m_fd);
+                m_fd = -1;
+                break;
+            }
+            QThread::msleep(5);
+        }
+    }
+    ~ClaimLock() {
+        if (m_fd >= 0) {
+            ::close(m_fd); // lets go of the lock
+        }
+    }
+    ClaimLock(const ClaimLock&) = delete;
+    ClaimLock& operator=(const ClaimLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Removes a socket file nobody listens on; anything else at the path stays.
+void RemoveDeadSocket(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        (void)::unlink(name.constData());
+    }
 }
 
 void Drop(QLocalSocket* socket) {
@@ -45,13 +92,31 @@ std::vector<std::string> Utf8List(const QStringList& list) {
 } // namespace
 
 QString SingleInstance::DefaultChannel() {
-    return "brontelix-" + QString::number(::getuid());
+    return ChannelIn(qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                     "brontelix-" + QString::number(::getuid()));
+}
+
+QString SingleInstance::ChannelIn(const QString& runtimeFolder, const QString& abstractName,
+                                  uid_t owner) {
+    if (!runtimeFolder.startsWith('/')) {
+        return abstractName;
+    }
+    const QString path = runtimeFolder + '/' + SocketFileName;
+    struct stat st {};
+    const bool ownFolder = ::lstat(QFile::encodeName(runtimeFolder).constData(), &st) == 0 &&
+                           S_ISDIR(st.st_mode) && st.st_uid == owner &&
+                           (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    const bool fits =
+        static_cast<std::size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+    return ownFolder && fits ? path : abstractName;
 }
 
 SingleInstance::SingleInstance(QString channel, SingleInstanceOptions options, QObject* parent)
     : QObject(parent), m_channel(std::move(channel)), m_options(options),
       m_server(new QLocalServer(this)) {
-    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (!isFile()) {
+        m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    }
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -61,7 +126,27 @@ bool SingleInstance::peerIsOwner(const QLocalSocket& socket) const {
     return PeerUid(socket, uid) && uid == m_options.owner;
 }
 
+SingleInstance::Peer SingleInstance::connectTo(QLocalSocket& socket) const {
+    socket.setSocketOptions(isFile() ? QLocalSocket::NoOptions
+                                     : QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(m_channel);
+    // The holder's user id is known as soon as the connection is queued, before it is accepted.
+    if (socket.waitForConnected(m_options.connectTimeoutMs)) {
+        return peerIsOwner(socket) ? Peer::Owner : Peer::Stranger;
+    }
+    const auto error = socket.error();
+    socket.abort();
+    return error == QLocalSocket::ConnectionRefusedError ||
+                   error == QLocalSocket::ServerNotFoundError
+               ? Peer::Nobody
+               : Peer::Silent;
+}
+
 SingleInstance::Role SingleInstance::claim() {
+    return isFile() ? claimFile() : claimAbstract();
+}
+
+SingleInstance::Role SingleInstance::claimAbstract() {
     for (int attempt = 0; attempt < ClaimAttempts; ++attempt) {
         if (m_server->listen(m_channel)) {
             return Role::First;
@@ -70,17 +155,42 @@ SingleInstance::Role SingleInstance::claim() {
             return Role::Alone;
         }
         QLocalSocket probe;
-        probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        probe.connectToServer(m_channel);
-        if (probe.waitForConnected(m_options.answerTimeoutMs)) {
-            // Another user may have taken our name: it gets nothing from us, and we run alone.
-            const bool ours = peerIsOwner(probe);
-            probe.abort();
-            return ours ? Role::Second : Role::Alone;
+        switch (connectTo(probe)) {
+        case Peer::Owner:
+            return Role::Second;
+        case Peer::Stranger: // another user has taken our name: it gets nothing from us
+        case Peer::Silent:   // a holder that takes no connection is not worth waiting for
+            return Role::Alone;
+        case Peer::Nobody:
+            break;
         }
         QThread::msleep(10UL << attempt);
     }
     return Role::Alone;
+}
+
+SingleInstance::Role SingleInstance::claimFile() {
+    // Every claim listens before it lets go of the lock, so under it a socket file that nobody
+    // listens on is dead.
+    const ClaimLock lock(m_channel + ".lock", 3 * m_options.connectTimeoutMs);
+    if (m_server->listen(m_channel)) {
+        return Role::First;
+    }
+    if (m_server->serverError() != QAbstractSocket::AddressInUseError) {
+        return Role::Alone;
+    }
+    QLocalSocket probe;
+    switch (connectTo(probe)) {
+    case Peer::Owner:
+        return Role::Second;
+    case Peer::Stranger:
+    case Peer::Silent:
+        return Role::Alone;
+    case Peer::Nobody:
+        break;
+    }
+    RemoveDeadSocket(m_channel);
+    return m_server->listen(m_channel) ? Role::First : Role::Alone;
 }
 
 SingleInstance::Role SingleInstance::start(const QStringList& arguments,
@@ -106,10 +216,7 @@ bool SingleInstance::sendHandOver(const QStringList& arguments,
         wire = EncodeHandOver(message);
     }
     QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(m_channel);
-    if (wire.empty() || !socket.waitForConnected(m_options.answerTimeoutMs) ||
-        !peerIsOwner(socket)) {
+    if (wire.empty() || connectTo(socket) != Peer::Owner) {
         return false;
     }
     socket.write(wire.data(), static_cast<qint64>(wire.size()));

@@ -1,9 +1,9 @@
 // The program's start as main() does it, for the tests' real processes: the same RunProgram, on
-// a channel the test names (BRONTELIX_PROBE_CHANNEL), with a warning that does not wait for a
-// user. It reports on standard output, one line each: "warned" (a second start's warning),
-// "first" or "alone" (it runs the window), "path: TEXT" (the path box after each hand-over),
-// "closing" (the window's close path runs). With BRONTELIX_PROBE_TRAY set the window has a tray
-// and minimises itself to it at once, then says "in the tray".
+// the user's channel (in XDG_RUNTIME_DIR) or one the test names (BRONTELIX_PROBE_CHANNEL), with a
+// warning that does not wait for a user. It reports on standard output, one line each: "warned" (a
+// second start's warning), "first" or "alone" (it runs the window), "path: TEXT" (the path box
+// after each hand-over), "closing" (the window's close path runs). With BRONTELIX_PROBE_TRAY set
+// the window has a tray and minimises itself to it at once, then says "in the tray".
 
 #include "MainWindowInstance.h"
 
@@ -33,7 +33,9 @@ public:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ProgramStart start = DefaultProgramStart();
-    start.channel = qEnvironmentVariable("BRONTELIX_PROBE_CHANNEL");
+    if (qEnvironmentVariableIsSet("BRONTELIX_PROBE_CHANNEL")) {
+        start.channel = qEnvironmentVariable("BRONTELIX_PROBE_CHANNEL");
+    }
     start.warnRunning = [] { Say("warned"); };
     start.services.messageBox = [](const QString& text, const QString& caption, QMessageBox::Icon) {
         (void)std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));

@@ -1,5 +1,6 @@
 // One window per user: what the running window does with a hand-over, and real processes of
-// the program's start (tests/mainwindow/InstanceProbe.cpp) meeting on one channel.
+// the program's start (tests/mainwindow/InstanceProbe.cpp) meeting on the user's channel, the
+// socket file in their runtime folder.
 
 #include "LanguageTable.h"
 #include "MainWindowInstance.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QPushButton>
@@ -29,7 +31,7 @@ class InstanceTest : public QObject {
     std::atomic<int> m_allow{INT_MAX}; // found files beyond this many wait in the walk
     QHash<QProcess*, QByteArray> m_out;
     QList<QProcess*> m_processes;
-    QString m_channel;
+    QString m_runtime; // XDG_RUNTIME_DIR of the processes: each runtime folder, its own channel
 
     TMainForm::Services services() { return QuietServices(m_allow, false); }
 
@@ -37,12 +39,11 @@ class InstanceTest : public QObject {
                      const QString& configHome = {}, const QString& language = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", m_dir.path() + "/run");
+        env.insert("XDG_RUNTIME_DIR", m_runtime);
         env.insert("XDG_CONFIG_HOME", configHome.isEmpty() ? m_dir.path() + "/config" : configHome);
         if (!language.isEmpty()) {
             env.insert("LC_ALL", language);
         }
-        env.insert("BRONTELIX_PROBE_CHANNEL", m_channel);
         auto* process = new QProcess(this);
         process->setProgram(BRONTELIX_INSTANCE_PROBE);
         process->setArguments(arguments);
@@ -69,22 +70,27 @@ class InstanceTest : public QObject {
         }));
     }
 
-    static QString freshChannel() {
+    // A runtime folder of the user's own (0700), new for each group of processes.
+    QString freshRuntime() {
         static int count = 0;
-        return QString("brontelix-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+        const QString folder = m_dir.path() + QString("/run-%1").arg(++count);
+        if (!QDir().mkpath(folder) ||
+            !QFile::setPermissions(folder,
+                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            return {};
+        }
+        return folder;
     }
 
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
-        QVERIFY(QDir().mkpath(m_dir.path() + "/run"));
-        QVERIFY(QFile::setPermissions(m_dir.path() + "/run",
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     void init() {
         m_allow = INT_MAX;
-        m_channel = freshChannel();
+        m_runtime = freshRuntime();
+        QVERIFY(!m_runtime.isEmpty());
     }
     void cleanup() {
         for (QProcess* process : std::as_const(m_processes)) {
@@ -209,6 +215,22 @@ private slots:
         QCOMPARE(lines(first).filter("warned"), QStringList{});
     }
 
+    void startAfterACrashRunsTheWindowAndTakesHandOvers() {
+        QProcess* crashed = launch({}, m_dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(lines(crashed).contains("first"), 30000);
+        crashed->kill(); // no chance to remove its socket file
+        QVERIFY(crashed->waitForFinished(10000));
+        QVERIFY(QFileInfo(m_runtime + "/brontelix-instance").exists());
+
+        QProcess* next = launch({}, m_dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(lines(next).contains("first"), 30000);
+        QCOMPARE(lines(next), QStringList{"first"});
+        QProcess* second = launch({"/path", "/srv"}, m_dir.path());
+        QVERIFY(second->waitForFinished(30000));
+        QCOMPARE(lines(second), QStringList{"warned"});
+        QTRY_COMPARE_WITH_TIMEOUT(pathLines(next), QStringList{"path: /srv"}, 30000);
+    }
+
     void resetDeletesTheProgramsSettingsWithoutAWindow() {
         const QString config = m_dir.path() + "/reset-config";
         QVERIFY(QDir().mkpath(config + "/brontelix"));
@@ -233,7 +255,7 @@ private slots:
             return QString::fromUtf8(LanguageText(row, LangGerman));
         };
         for (int round = 0; round < 2; ++round) { // the second time there is no key left
-            m_channel = freshChannel();
+            m_runtime = freshRuntime();
             QProcess* reset =
                 launch({"/reset", "/path", "/srv"}, m_dir.path(), config, "de_DE.UTF-8");
             QVERIFY(reset->waitForFinished(30000));
@@ -246,7 +268,7 @@ private slots:
         }
 
         // A store that cannot be reached: the folder would have to be made below a file.
-        m_channel = freshChannel();
+        m_runtime = freshRuntime();
         QProcess* blocked = launch({"/reset"}, m_dir.path(), file, "de_DE.UTF-8");
         QVERIFY(blocked->waitForFinished(30000));
         QCOMPARE(blocked->exitCode(), 2);
@@ -256,7 +278,7 @@ private slots:
 
     void simultaneousStartsGiveOneWindow() {
         for (int round = 0; round < 3; ++round) {
-            m_channel = freshChannel();
+            m_runtime = freshRuntime();
             QList<QProcess*> starts;
             for (int i = 0; i < 3; ++i) {
                 starts << launch({"/path", QString("/round%1/start%2").arg(round).arg(i)},

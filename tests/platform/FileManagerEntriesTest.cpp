@@ -6,13 +6,20 @@
 #include "FileManagerEntries.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // How gtest shows a problem that should not have been.
 void PrintTo(const FileManagerProblem& problem, std::ostream* out) {
@@ -415,6 +422,130 @@ TEST_F(FileManagerEntriesTest, DeactivatingRemovesOursInAnyLanguageAndNothingEls
     }
     EXPECT_FALSE(ReadBytes(m_folders.thunarActions()).contains(kThunarActionId));
     EXPECT_FALSE(RemoveFileManagerEntries(m_folders).succeeded()); // already deactivated
+}
+
+// Runs `action` on a thread of its own. Should it not finish in a while, it is stuck opening one
+// of `fifos` (nobody writes to them): a writer comes and goes on each until it finishes, so that
+// the test fails instead of hanging. True when it finished without that help.
+template <class Action> bool FinishesUnaided(Action action, const QStringList& fifos) {
+    using namespace std::chrono_literals;
+    std::future<void> done = std::async(std::launch::async, action);
+    if (done.wait_for(10s) == std::future_status::ready) {
+        return true;
+    }
+    while (done.wait_for(50ms) != std::future_status::ready) {
+        for (const QString& fifo : fifos) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(FileManagerEntriesTest, WhatIsNoRegularFileAmongTheScriptsIsNeitherOpenedNorTouched) {
+    const QString fifo = m_root + "/a fifo";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QStringList fifos{fifo};
+    // What each scripts folder holds besides ours, and what must stay as it is.
+    QStringList kept;
+    for (const QString& scripts : {m_folders.nautilusScripts(), m_folders.cajaScripts()}) {
+        ASSERT_TRUE(QDir().mkpath(scripts));
+        const QString own = scripts + "/a fifo";
+        ASSERT_EQ(::mkfifo(QFile::encodeName(own).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(fifo, scripts + "/a link to a fifo"));
+        // Our first lines, but far larger than any script of ours.
+        const QString large = scripts + "/large";
+        WriteBytes(large, QByteArray("#!/bin/sh\n# brontelix-folder-menu-entry\n"));
+        ASSERT_TRUE(QFile::resize(large, 1 << 20));
+        fifos << own;
+        kept << own << scripts + "/a link to a fifo" << large;
+    }
+    std::optional<FileManagerProblem> activated = FileManagerProblem{};
+    EXPECT_TRUE(FinishesUnaided(
+        [&] { activated = WriteFileManagerEntries(m_folders, m_program, kMenuText); }, fifos));
+    EXPECT_EQ(activated, std::nullopt);
+    EXPECT_TRUE(QFileInfo(Script(m_folders.nautilusScripts())).isExecutable());
+    EXPECT_TRUE(QFileInfo(Script(m_folders.cajaScripts())).isExecutable());
+
+    FileManagerRemoval removal;
+    EXPECT_TRUE(FinishesUnaided([&] { removal = RemoveFileManagerEntries(m_folders); }, fifos));
+    EXPECT_TRUE(removal.succeeded());
+    EXPECT_EQ(removal.found, 5);
+    EXPECT_FALSE(QFile::exists(Script(m_folders.nautilusScripts())));
+    EXPECT_FALSE(QFile::exists(Script(m_folders.cajaScripts())));
+    for (const QString& path : kept) {
+        EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink()) << path.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(kept[2]).size(), 1 << 20);
+}
+
+TEST_F(FileManagerEntriesTest, AUcaXmlThatIsNoRegularFileIsNotOpenedAndNamed) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(m_folders.thunarActions()).path()));
+    const QString fifo = m_folders.thunarActions();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::optional<FileManagerProblem> activated;
+    EXPECT_TRUE(FinishesUnaided(
+        [&] { activated = WriteFileManagerEntries(m_folders, m_program, kMenuText); }, {fifo}));
+    ASSERT_TRUE(activated);
+    EXPECT_EQ(activated->path, m_folders.thunarActions());
+    FileManagerRemoval removal;
+    EXPECT_TRUE(FinishesUnaided([&] { removal = RemoveFileManagerEntries(m_folders); }, {fifo}));
+    ASSERT_EQ(removal.problems.size(), 1U);
+    EXPECT_EQ(removal.problems[0].path, m_folders.thunarActions());
+    EXPECT_FALSE(QFile::exists(m_folders.nemoAction()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Every folder and file below `root`, with each file's bytes.
+std::map<std::string, std::string> TreeOf(const QString& root) {
+    std::map<std::string, std::string> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree[path.mid(root.size()).toStdString()] =
+            it.fileInfo().isDir() ? "<folder>" : ReadBytes(path).toStdString();
+    }
+    return tree;
+}
+
+TEST_F(FileManagerEntriesTest, DeactivatingLeavesTheFoldersAsTheyWereBeforeActivating) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QByteArray>> files; // below home/, made before activating
+    } cases[] = {
+        {"nothing of the file managers yet", {}},
+        {"the user's own files beside ours",
+         {{"data/kio/servicemenus/mine.desktop", "[Desktop Entry]\nType=Service\n"},
+          {"data/nautilus/scripts/Open in terminal", "#!/bin/sh\nexec x-terminal-emulator\n"},
+          {"data/nemo/keep", "x"},
+          {"config/caja/accels", "; caja\n"},
+          {"config/Thunar/uca.xml", "<?xml version=\"1.0\"?>\n<actions>\n</actions>\n"}}},
+        {"a uca.xml of the user's with no action, as we would write it, and a BOM",
+         {{"config/Thunar/uca.xml",
+           "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = m_root + "/home";
+        ASSERT_TRUE(QDir(home).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(m_folders.dataHome));
+        ASSERT_TRUE(QDir().mkpath(m_folders.configHome));
+        for (const auto& [path, bytes] : c.files) {
+            WriteBytes(home + "/" + path, bytes);
+        }
+        const std::map<std::string, std::string> before = TreeOf(home);
+        ASSERT_EQ(WriteFileManagerEntries(m_folders, m_program, kMenuText), std::nullopt);
+        ASSERT_NE(TreeOf(home), before);
+        const FileManagerRemoval removal = RemoveFileManagerEntries(m_folders);
+        EXPECT_TRUE(removal.succeeded());
+        EXPECT_EQ(removal.found, 5);
+        EXPECT_EQ(TreeOf(home), before);
+    }
 }
 
 TEST_F(FileManagerEntriesTest, AUcaXmlThatDoesNotParseIsLeftUntouchedAndNamed) {

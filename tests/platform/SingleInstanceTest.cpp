@@ -1,24 +1,193 @@
-// The single-instance channel in one process: who becomes the running instance, the order of a
-// second start (warning, then hand-over), and what the running instance reads from a socket.
+// The single-instance channel in one process: which channel a user gets, who becomes the running
+// instance, the order of a second start (warning, then hand-over), what the running instance reads
+// from a socket, and a holder of the name that is another user (needs root for that user).
 
 #include "SingleInstance.h"
 #include "HandOver.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QMutex>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 
 namespace {
 
-// A name of our own, so that a running Brontelix or a parallel test run is never met.
-QString FreshChannel() {
+// A name of our own, so that a running Brontelix or a parallel test run is never met: an abstract
+// name, or a socket file in `folder` when one is given.
+QString FreshChannel(const QString& folder = {}) {
     static int count = 0;
-    return QString("brontelix-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+    const QString name =
+        QString("brontelix-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+    return folder.isEmpty() ? name : folder + "/" + name;
 }
+
+sockaddr_un AddressOf(const QString& channel, socklen_t& size) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(channel);
+    // An abstract name as Qt spells it: a leading NUL, no trailing one.
+    const std::size_t start = channel.startsWith('/') ? 0 : 1;
+    std::memcpy(address.sun_path + start, name.constData(), static_cast<std::size_t>(name.size()));
+    size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start +
+                                  static_cast<std::size_t>(name.size()) + (start == 0 ? 1 : 0));
+    return address;
+}
+
+// The socket file a holder leaves when it dies without closing: bound once, nobody listening.
+bool LeaveDeadSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socklen_t size = 0;
+    const sockaddr_un address = AddressOf(path, size);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return bound;
+}
+
+// A user of its own, made with useradd and removed at the end; needs root.
+class OtherUser {
+public:
+    OtherUser() : m_name(QString("bxtest%1").arg(QCoreApplication::applicationPid())) {
+        if (::geteuid() != 0 ||
+            QProcess::execute("useradd", {"--system", "--no-create-home", "--shell",
+                                          "/usr/sbin/nologin", m_name}) != 0) {
+            return;
+        }
+        if (const passwd* entry = ::getpwnam(m_name.toLocal8Bit().constData())) {
+            m_uid = entry->pw_uid;
+            m_gid = entry->pw_gid;
+        }
+    }
+    ~OtherUser() {
+        if (m_uid != 0) {
+            (void)QProcess::execute("userdel", {m_name});
+        }
+    }
+    OtherUser(const OtherUser&) = delete;
+    OtherUser& operator=(const OtherUser&) = delete;
+
+    [[nodiscard]] bool exists() const { return m_uid != 0; }
+    [[nodiscard]] uid_t uid() const { return m_uid; }
+    [[nodiscard]] gid_t gid() const { return m_gid; }
+
+private:
+    QString m_name;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+};
+
+// How another user's process holds our abstract name.
+enum class Holding {
+    NeverListens, // bound, never listening: connections are refused
+    NeverAccepts, // listening, never accepting: connections wait in its queue
+    BacklogFull,  // listening with its queue filled by itself: connections are not even queued
+};
+
+// A process of `user` that binds `channel` first and holds it as `holding` says. Asked, it
+// counts the bytes that reached it through the connections in its queue, and ends.
+class StrangerHolder {
+public:
+    StrangerHolder(const OtherUser& user, const QString& channel, Holding holding) {
+        int ready[2] = {-1, -1};
+        int ask[2] = {-1, -1};
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(ask, O_CLOEXEC) != 0) {
+            return;
+        }
+        socklen_t size = 0;
+        const sockaddr_un address = AddressOf(channel, size);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only system calls from here on: the parent has threads.
+            ::close(ready[0]);
+            ::close(ask[1]);
+            const bool userOk = ::setgroups(0, nullptr) == 0 && ::setgid(user.gid()) == 0 &&
+                                ::setuid(user.uid()) == 0;
+            const int fd = userOk ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0) : -1;
+            const bool ok = fd >= 0 &&
+                            ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
+                            (holding == Holding::NeverListens || ::listen(fd, 0) == 0);
+            int own = 0;
+            while (ok && holding == Holding::BacklogFull && own < 16) {
+                const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (::connect(c, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+                    break; // EAGAIN: the queue is full
+                }
+                ++own;
+            }
+            const char state = ok && (holding != Holding::BacklogFull || own > 0) ? 'y' : 'n';
+            (void)::write(ready[1], &state, 1);
+            char command = 0;
+            (void)::read(ask[0], &command, 1);
+            long received = 0;
+            for (int c = -1; (c = ::accept(fd, nullptr, nullptr)) >= 0;) {
+                char buffer[4096];
+                for (ssize_t n = 0; (n = ::recv(c, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
+                    received += n;
+                }
+            }
+            (void)::write(ready[1], &received, sizeof received);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(ask[0]);
+        m_answers = ready[0];
+        m_ask = ask[1];
+        char state = 0;
+        m_ready = m_pid > 0 && ::read(m_answers, &state, 1) == 1 && state == 'y';
+    }
+    ~StrangerHolder() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_answers);
+        ::close(m_ask);
+    }
+    StrangerHolder(const StrangerHolder&) = delete;
+    StrangerHolder& operator=(const StrangerHolder&) = delete;
+
+    [[nodiscard]] bool ready() const { return m_ready; }
+
+    // The bytes received; -1 when the holder did not answer.
+    [[nodiscard]] long bytesReceived() {
+        long received = -1;
+        const char command = 'c';
+        pollfd answer{m_answers, POLLIN, 0};
+        if (::write(m_ask, &command, 1) != 1 || ::poll(&answer, 1, 10000) != 1 ||
+            ::read(m_answers, &received, sizeof received) != sizeof received) {
+            return -1;
+        }
+        return received;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_answers = -1;
+    int m_ask = -1;
+    bool m_ready = false;
+};
 
 QByteArray Wire(const std::string& folder, const std::vector<std::string>& arguments) {
     return QByteArray::fromStdString(EncodeHandOver({folder, arguments}));
@@ -34,12 +203,83 @@ QByteArray Header(quint32 length) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Holding)
+
 class SingleInstanceTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_runtime; // the user's runtime folder, 0700 as QTemporaryDir makes it
+    OtherUser m_other;
+
+    QString freshChannel(const QString& kind) {
+        return FreshChannel(kind == "socket file" ? m_runtime.path() : QString());
+    }
+
 private slots:
+    void initTestCase() { QVERIFY(m_runtime.isValid()); }
+
+    void channelIsAFileOnlyInTheUsersOwnRuntimeFolder_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("othersUid");
+        QTest::addColumn<bool>("file");
+        const QString base = m_runtime.path() + "/runtime-";
+        QTest::newRow("own, 0700") << base + "own" << 0700 << false << true;
+        QTest::newRow("readable by the group") << base + "group" << 0750 << false << false;
+        QTest::newRow("passable by others") << base + "others" << 0701 << false << false;
+        QTest::newRow("another user's") << base + "theirs" << 0700 << true << false;
+        QTest::newRow("a link to an own folder") << base + "link" << 0 << false << false;
+        QTest::newRow("a file") << base + "file" << 0 << false << false;
+        QTest::newRow("missing") << base + "missing" << 0 << false << false;
+        QTest::newRow("unset") << QString() << 0 << false << false;
+        QTest::newRow("relative") << QString("run/user") << 0 << false << false;
+        QTest::newRow("too long for a socket address")
+            << base + QString(100, 'x') << 0700 << false << false;
+    }
+
+    void channelIsAFileOnlyInTheUsersOwnRuntimeFolder() {
+        QFETCH(QString, folder);
+        QFETCH(int, mode);
+        QFETCH(bool, othersUid);
+        QFETCH(bool, file);
+        if (folder.endsWith("link")) {
+            QVERIFY(QDir().mkpath(folder + "-target"));
+            QVERIFY(QFile::link(folder + "-target", folder));
+        } else if (folder.endsWith("file")) {
+            QFile f(folder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (mode != 0) {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), static_cast<mode_t>(mode)), 0);
+        }
+        const uid_t owner = othersUid ? ::getuid() + 1 : ::getuid();
+        const QString channel = SingleInstance::ChannelIn(folder, "brontelix-42", owner);
+        QCOMPARE(channel, file ? folder + "/brontelix-instance" : QString("brontelix-42"));
+    }
+
+    void defaultChannelIsTheRuntimeFoldersFile() {
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        const QString inRuntime = SingleInstance::DefaultChannel();
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString without = SingleInstance::DefaultChannel();
+        if (wasSet) {
+            qputenv("XDG_RUNTIME_DIR", saved);
+        }
+        QCOMPARE(inRuntime, m_runtime.path() + "/brontelix-instance");
+        QCOMPARE(without, "brontelix-" + QString::number(::getuid()));
+    }
+
+    void oneFirstPerChannelAndNothingLeftBehind_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("abstract") << QString("abstract");
+        QTest::newRow("socket file") << QString("socket file");
+    }
+
     void oneFirstPerChannelAndNothingLeftBehind() {
-        const QString channel = FreshChannel();
+        QFETCH(QString, kind);
+        const QString channel = freshChannel(kind);
         {
             SingleInstance first(channel);
             QCOMPARE(first.claim(), SingleInstance::Role::First);
@@ -52,15 +292,66 @@ private slots:
             QVERIFY(!stranger.sendHandOver({"/path", "/srv"}, "/"));
         }
         // The holder is gone: the name is free again at once.
+        QVERIFY(!QFile::exists(channel));
         SingleInstance next(channel);
         QCOMPARE(next.claim(), SingleInstance::Role::First);
         // Nobody to hand over to.
-        SingleInstance late(FreshChannel());
+        SingleInstance late(freshChannel(kind));
         QVERIFY(!late.sendHandOver({"/path", "/srv"}, "/"));
     }
 
-    void secondStartWarnsThenHandsOver() {
+    void socketFileLeftByACrashIsTakenOver() {
+        const QString channel = freshChannel("socket file");
+        QVERIFY(LeaveDeadSocket(channel));
+        QVERIFY(QFile::exists(channel));
+        SingleInstance first(channel);
+        QCOMPARE(first.claim(), SingleInstance::Role::First);
+        SingleInstance second(channel);
+        QCOMPARE(second.claim(), SingleInstance::Role::Second);
+        // What is not a socket is nobody's leftover: it stays, and the start runs alone.
+        const QString occupied = freshChannel("socket file");
+        {
+            QFile f(occupied);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        SingleInstance blocked(occupied);
+        QCOMPARE(blocked.claim(), SingleInstance::Role::Alone);
+        QVERIFY(QFile::exists(occupied));
+    }
+
+    void anotherUserHoldingTheAbstractNameGetsNothing_data() {
+        QTest::addColumn<Holding>("holding");
+        QTest::newRow("bound, never listening") << Holding::NeverListens;
+        QTest::newRow("listening, never accepting") << Holding::NeverAccepts;
+        QTest::newRow("its queue full") << Holding::BacklogFull;
+    }
+
+    void anotherUserHoldingTheAbstractNameGetsNothing() {
+        QFETCH(Holding, holding);
+        if (!m_other.exists()) {
+            QSKIP("needs root, to make a second user with useradd");
+        }
         const QString channel = FreshChannel();
+        StrangerHolder stranger(m_other, channel, holding);
+        QVERIFY(stranger.ready());
+        SingleInstance start(channel);
+        int warnings = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const auto role = start.start({"/path", "/srv"}, "/home/u", [&] { ++warnings; });
+        // Far below the half minute a start once spent on such a holder.
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(role, SingleInstance::Role::Alone);
+        QCOMPARE(warnings, 0);
+        QVERIFY(!start.sendHandOver({"/path", "/srv"}, "/home/u"));
+        QCOMPARE(stranger.bytesReceived(), 0L);
+    }
+
+    void secondStartWarnsThenHandsOver_data() { oneFirstPerChannelAndNothingLeftBehind_data(); }
+
+    void secondStartWarnsThenHandsOver() {
+        QFETCH(QString, kind);
+        const QString channel = freshChannel(kind);
         // The running instance on a thread of its own, as if in another process.
         QThread thread;
         auto* first = new SingleInstance(channel);
@@ -111,7 +402,7 @@ private slots:
         QVERIFY(thread.wait(10000));
 
         // Alone on its channel, a start warns nobody and runs.
-        SingleInstance only(FreshChannel());
+        SingleInstance only(freshChannel(kind));
         QCOMPARE(only.start({"/path", "/srv"}, "/", [&] { ++warnings; }),
                  SingleInstance::Role::First);
         QCOMPARE(warnings, 1);

@@ -1,9 +1,13 @@
 #include "WriteTarget.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <ctime>
 #include <deque>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +123,9 @@ std::optional<WriteTarget> ResolveWriteTarget(std::string_view path, std::string
                 t.path = Join(folderText, name);
                 return t;
             }
+            if (errno == ENOENT && last) {
+                errno = EISDIR; // a name ending in "/" can only be a folder, as open() says
+            }
             return std::nullopt;
         }
         if (S_ISLNK(st.st_mode)) {
@@ -172,4 +179,96 @@ std::optional<WriteTarget> ResolveWriteTarget(std::string_view path, std::string
     }
     errno = EISDIR; // "/" itself, or a name ending in "/"
     return std::nullopt;
+}
+
+std::string TemporaryName(std::string_view prefix) {
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static std::atomic<std::uint64_t> counter{0};
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        std::uint64_t v = static_cast<std::uint64_t>(t.tv_nsec) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter++;
+        for (unsigned char& b : bytes) {
+            v = v * 6364136223846793005ULL + 1442695040888963407ULL;
+            b = static_cast<unsigned char>(v >> 56);
+        }
+    }
+    std::string name(prefix);
+    for (unsigned char b : bytes) {
+        name += kChars[b % (sizeof kChars - 1)];
+    }
+    return name;
+}
+
+int CreateTemporaryFile(int dirfd, std::string_view prefix, mode_t mode, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryName(prefix);
+        const int fd = ::openat(dirfd, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+namespace {
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            errno = n == 0 ? EIO : errno;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+} // namespace
+
+bool ReplaceWholeFile(std::string_view path, std::string_view bytes, std::string_view prefix,
+                      mode_t newFileMode, std::optional<mode_t> exactMode, std::string* refused) {
+    std::optional<WriteTarget> target = ResolveWriteTarget(path, refused);
+    if (!target) {
+        return false;
+    }
+    if (target->exists && !S_ISREG(target->fileStat.st_mode)) {
+        errno = EINVAL; // a device or a fifo would become a plain file
+        return false;
+    }
+    std::optional<mode_t> finalMode = exactMode;
+    if (!finalMode && target->exists) {
+        finalMode = target->fileStat.st_mode & 07777;
+    }
+    // While it is written, the replacement of an existing file is readable only by us.
+    std::string name;
+    UniqueFd fd(CreateTemporaryFile(target->folder.get(), prefix,
+                                    target->exists || exactMode ? 0600 : newFileMode, name));
+    if (fd.get() < 0) {
+        return false;
+    }
+    const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
+                         (!finalMode || ::fchmod(fd.get(), *finalMode) == 0);
+    const int closed = ::close(fd.release());
+    if (!written || closed != 0 ||
+        ::renameat(target->folder.get(), name.c_str(), target->folder.get(),
+                   target->name.c_str()) != 0) {
+        const int error = errno;
+        (void)::unlinkat(target->folder.get(), name.c_str(), 0);
+        errno = error;
+        return false;
+    }
+    // The rename itself lasts only once the folder is synced; the file is whole either way.
+    const int folder = ::openat(target->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }

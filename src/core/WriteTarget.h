@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <utility>
 
 // Owns a file descriptor; closes it at the end.
@@ -57,3 +58,25 @@ struct WriteTarget {
 // to, whose folder must exist. A folder at the end gives EISDIR.
 [[nodiscard]] std::optional<WriteTarget> ResolveWriteTarget(std::string_view path,
                                                             std::string* refused = nullptr);
+
+// `prefix` and six random letters or digits. Six are enough with O_EXCL, and short, so that a
+// target name of up to 255 bytes can have a temporary beside it.
+[[nodiscard]] std::string TemporaryName(std::string_view prefix);
+
+// A new file in the folder open as `dirfd`, never through a link, named by TemporaryName
+// (`name` receives it) and created with `mode` (the umask and a default ACL apply). -1 with
+// errno when it cannot be made.
+[[nodiscard]] int CreateTemporaryFile(int dirfd, std::string_view prefix, mode_t mode,
+                                      std::string& name);
+
+// The one way a whole file is replaced at once, so that a reader sees the old file or the new
+// one and a failure leaves the old one as it was: `path` is resolved by ResolveWriteTarget (its
+// link rule holds, and the file that a link names is replaced while the link stays); a temporary
+// named by `prefix` is made in the target's folder, 0600 while it is written (or with its final
+// mode when no file is replaced), written in full, synced, given `exactMode` when set, else the
+// replaced file's mode, and renamed over the target; then the folder is synced. False with errno
+// (and `refused` as ResolveWriteTarget gives it) when anything failed; no temporary is left.
+[[nodiscard]] bool ReplaceWholeFile(std::string_view path, std::string_view bytes,
+                                    std::string_view prefix, mode_t newFileMode,
+                                    std::optional<mode_t> exactMode = std::nullopt,
+                                    std::string* refused = nullptr);

@@ -4,15 +4,11 @@
 #include "ExportCleanup.h"
 #include "WriteTarget.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <pthread.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -82,48 +78,19 @@ private:
     sigset_t m_old{};
 };
 
-// ".bx-" and six letters or digits: short, so that a target name of up to 255 bytes works.
-std::string TemporaryName() {
-    static constexpr char kChars[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6] = {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        static std::atomic<std::uint64_t> counter{0};
-        timespec t{};
-        ::clock_gettime(CLOCK_MONOTONIC, &t);
-        std::uint64_t v = static_cast<std::uint64_t>(t.tv_nsec) ^
-                          (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter++;
-        for (unsigned char& b : bytes) {
-            v = v * 6364136223846793005ULL + 1442695040888963407ULL;
-            b = static_cast<unsigned char>(v >> 56);
-        }
-    }
-    std::string name = ".bx-";
-    for (unsigned char b : bytes) {
-        name += kChars[b % (sizeof kChars - 1)];
-    }
-    return name;
-}
-
 // A new temporary file in `dirfd`, registered for the signal cleanup. `mode` goes through the
 // umask and the folder's default ACL as for any new file.
 std::optional<ExportFile::Temporary> CreateTemporary(int dirfd, mode_t mode, int& fd) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryName();
-        BlockedCleanupSignals blocked;
-        fd = ::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                      mode);
-        if (fd >= 0) {
-            ExportFile::Temporary t;
-            t.ticket = RememberExportTemporary(dirfd, name);
-            t.name = std::move(name);
-            return t;
-        }
-        if (errno != EEXIST) {
-            return std::nullopt;
-        }
+    BlockedCleanupSignals blocked;
+    std::string name;
+    fd = CreateTemporaryFile(dirfd, ".bx-", mode, name);
+    if (fd < 0) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    ExportFile::Temporary t;
+    t.ticket = RememberExportTemporary(dirfd, name);
+    t.name = std::move(name);
+    return t;
 }
 
 void DiscardTemporary(int dirfd, const ExportFile::Temporary& t) {

@@ -1,15 +1,19 @@
 #include "Registry.h"
+#include "../OtherUser.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -646,6 +650,45 @@ TEST_F(RegistryTest, aLinkedFileStaysALink) {
     EXPECT_EQ(ReadText(m_root / "dotfiles" / "brontelix.reg"),
               kHead + "\"Lang\"=dword:00000001\n\n");
     EXPECT_EQ(Mode(m_root / "dotfiles" / "brontelix.reg"), 0640u);
+}
+
+// In a sticky folder that everyone may write in, the store is never written through another
+// user's link, nor into another user's file, even by root: the save fails and they stay.
+TEST_F(RegistryTest, anotherUsersLinkOrFileInASharedFolderIsNotWritten) {
+    const std::optional<uid_t> other = OtherUser();
+    if (!other) {
+        GTEST_SKIP() << "needs root and useradd to make a second user that plants links";
+    }
+    const fs::path victim = m_root / "victim.reg";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        fs::path untouched;
+    } cases[] = {
+        {"a link to root's file", [&] { fs::create_symlink(victim, file()); }, victim},
+        {"a dangling link", [&] { fs::create_symlink(m_root / "made.reg", file()); },
+         m_root / "made.reg"},
+        {"a plain file", [&] { WriteText(file(), kHead); }, file()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        ASSERT_EQ(::chmod(m_folder.c_str(), 01777), 0);
+        WriteText(victim, kHead);
+        c.make();
+        ASSERT_EQ(::lchown(file().c_str(), *other, static_cast<gid_t>(-1)), 0);
+        const bool existed = fs::exists(c.untouched);
+        Registry store(m_folder.string());
+        ASSERT_TRUE(store.OpenKey(kBrontelixKey, true));
+        store.WriteInteger("Lang", 1);
+        EXPECT_THROW(store.Flush(), RegistryError);
+        EXPECT_EQ(fs::exists(c.untouched), existed);
+        if (existed) {
+            EXPECT_EQ(ReadText(c.untouched), kHead);
+        }
+        EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"user.reg"});
+    }
 }
 
 TEST_F(RegistryTest, anEmptyFileCountsAsNone) {

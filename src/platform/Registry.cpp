@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -106,6 +107,30 @@ void ReplaceFile(const std::string& path, std::string_view text) {
     }
 }
 
+// A save that was killed leaves its temporary file behind. Ours only are removed: the exact
+// prefix and six characters, a regular file of this user, and old enough that no other instance
+// is still writing it.
+void RemoveLeftTemporaries(const std::string& folder) {
+    constexpr std::time_t kOldEnough = 120; // seconds; a save takes far less
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kTemporaryPrefix) || name.size() != kTemporaryPrefix.size() + 6) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime > kOldEnough) {
+            (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 std::string MoveAside(const std::string& path, std::time_t when) {
@@ -185,6 +210,7 @@ void Registry::load() {
         unavailable("cannot create " + m_folder + ": " + ErrorText(errno));
         return;
     }
+    RemoveLeftTemporaries(m_folder);
     std::string text;
     if (!ReadFile(m_path, text)) {
         if (errno == ENOENT) {

@@ -652,6 +652,51 @@ TEST_F(RegistryTest, aLinkedFileStaysALink) {
     EXPECT_EQ(Mode(m_root / "dotfiles" / "brontelix.reg"), 0640u);
 }
 
+// A save that is killed leaves its temporary file; the next load removes it, and nothing else:
+// not a recent one (another instance may be writing it), nor a name of another form, a link, a
+// folder, or another user's file.
+TEST_F(RegistryTest, aSaveKilledMidwayLeavesNoTemporaryForGood) {
+    const std::optional<uid_t> other = OtherUser();
+    const std::time_t now = std::time(nullptr);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::time_t age; // seconds
+        bool removed;
+    } cases[] = {
+        {".user.reg-Ab3xYz", [](const fs::path& p) { WriteText(p, "half a hive"); }, 600, true},
+        {".user.reg-Ab3xY1", [](const fs::path& p) { WriteText(p, "being written"); }, 0, false},
+        {".user.reg-Ab3xYzz", [](const fs::path& p) { WriteText(p, "x"); }, 600, false},
+        {".user.reg-Ab3", [](const fs::path& p) { WriteText(p, "x"); }, 600, false},
+        {".user.rex-Ab3xYz", [](const fs::path& p) { WriteText(p, "x"); }, 600, false},
+        {".user.reg-Link01", [](const fs::path& p) { fs::create_symlink("user.reg", p); }, 600,
+         false},
+        {".user.reg-Fold01", [](const fs::path& p) { fs::create_directory(p); }, 600, false},
+        {".user.reg-Other1",
+         [&](const fs::path& p) {
+             WriteText(p, "x");
+             if (other) {
+                 ASSERT_EQ(::lchown(p.c_str(), *other, static_cast<gid_t>(-1)), 0);
+             }
+         },
+         600, !other.has_value()},
+    };
+    fs::create_directories(m_folder);
+    WriteText(file(), kHead);
+    for (const Case& c : cases) {
+        c.make(m_folder / c.name);
+        const timespec times[2] = {{now - c.age, 0}, {now - c.age, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (m_folder / c.name).c_str(), times, AT_SYMLINK_NOFOLLOW),
+                  0);
+    }
+    Registry store(m_folder.string());
+    EXPECT_EQ(store.state(), Registry::State::Loaded);
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(m_folder / c.name)), !c.removed) << c.name;
+    }
+    EXPECT_EQ(ReadText(file()), kHead);
+}
+
 // In a sticky folder that everyone may write in, the store is never written through another
 // user's link, nor into another user's file, even by root: the save fails and they stay.
 TEST_F(RegistryTest, anotherUsersLinkOrFileInASharedFolderIsNotWritten) {

@@ -37,12 +37,12 @@ private:
 };
 
 struct WriteTarget {
-    UniqueFd folder;        // the target's folder, opened O_PATH
-    struct stat folderStat; // that folder's status
-    std::string path;       // the target after its links, as text
-    std::string name;       // the target's name in `folder`
-    bool exists = false;    // else `fileStat` is meaningless and the file is to be made
-    struct stat fileStat;   // the target's own status (links not followed)
+    UniqueFd folder;           // the target's folder, opened O_PATH
+    struct stat folderStat {}; // that folder's status
+    std::string path;          // the target after its links, as text
+    std::string name;          // the target's name in `folder`
+    bool exists = false;       // else `fileStat` is meaningless and the file is to be made
+    struct stat fileStat {};   // the target's own status (links not followed)
 };
 
 // A sticky folder that everyone may write in, where names can be planted by anyone.

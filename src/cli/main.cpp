@@ -112,7 +112,7 @@ private:
 };
 
 bool ExportList(const CliOptions& o, const FileList& files, std::int64_t foundTotalSize, int lang,
-                const Locale& locale) {
+                const Locale& locale, std::string& refused) {
     ExportInput in;
     in.files = &files;
     in.searchRoot = o.folder;
@@ -125,7 +125,7 @@ bool ExportList(const CliOptions& o, const FileList& files, std::int64_t foundTo
     in.websiteAddress = DefaultWebsiteAddress;
     in.websiteUrl = DefaultWebsiteUrl;
     return WriteExport(o.exportFile, o.format.value_or(ExportFormatForPath(o.exportFile)),
-                       o.encoding, in);
+                       o.encoding, in, &refused);
 }
 
 } // namespace
@@ -234,8 +234,15 @@ int main(int argc, char** argv) {
     if (InterruptRequested()) {
         return 130;
     }
-    if (!o.exportFile.empty() && !ExportList(o, found, run.foundTotalSize(), lang, locale)) {
-        (void)WriteFully(STDERR_FILENO, std::string(LanguageText(RowFileNotCreated, lang)) + "\n");
+    std::string refused;
+    if (!o.exportFile.empty() &&
+        !ExportList(o, found, run.foundTotalSize(), lang, locale, refused)) {
+        std::string message = std::string(LanguageText(RowFileNotCreated, lang)) + "\n";
+        if (!refused.empty()) {
+            message += TerminalSafe(refused) + ": " +
+                       std::string(LanguageText(RowForeignLink, lang)) + "\n";
+        }
+        (void)WriteFully(STDERR_FILENO, message);
         return 1;
     }
     return 0;

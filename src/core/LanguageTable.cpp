@@ -1149,6 +1149,13 @@ constexpr const char* kTable[] = {
     "Відкрити",
     "Адкрыць",
     "Otwórz",
+    // 157 RowForeignLink
+    "a link or file of another user in a shared folder; not written to",
+    "ссылка или файл другого пользователя в общей папке; запись не выполнена",
+    "Verknüpfung oder Datei eines anderen Benutzers in einem gemeinsamen Ordner; nicht beschrieben",
+    "посилання або файл іншого користувача в спільній теці; запис не виконано",
+    "спасылка або файл іншага карыстальніка ў агульнай тэчцы; запіс не выкананы",
+    "dowiązanie lub plik innego użytkownika w folderze wspólnym; nie zapisano",
 };
 
 static_assert(std::size(kTable) == std::size_t{LanguageRowCount} * LanguageCount,

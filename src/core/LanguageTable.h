@@ -171,7 +171,8 @@ enum LangRow : int {
     RowButtonNo = 154,
     RowButtonSave = 155,
     RowButtonOpen = 156,
-    LanguageRowCount = 157,
+    RowForeignLink = 157, // after a path: not written through, as another user may have put it
+    LanguageRowCount = 158,
 };
 
 // Row `row` in language `lang`; lang outside 0..5 reads as English.

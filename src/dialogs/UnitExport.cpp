@@ -170,13 +170,16 @@ bool TExportForm::ButtonExportClick() {
         return false;
     }
     errno = 0;
-    const bool written = WriteExport(path, format, encoding, in);
+    std::string refused;
+    const bool written = WriteExport(path, format, encoding, in, &refused);
     const int error = errno;
     if (written) {
         m_messageBox(Text(RowExportCompleted), Text(RowInformation), QMessageBox::Information);
     } else {
         QString text = Text(RowFileNotCreated);
-        if (error != 0) {
+        if (!refused.empty()) {
+            text += "\n" + QString::fromStdString(refused) + ": " + Text(RowForeignLink);
+        } else if (error != 0) {
             text += "\n" + QString::fromLocal8Bit(ErrorText(error));
         }
         m_messageBox(text, Text(RowError), QMessageBox::Critical);

@@ -45,8 +45,9 @@ std::string_view ShownPath(const ExportInput& in, const FileInfo& f) {
     return in.showFullPath ? f.FullPath : f.FileName;
 }
 
-bool WriteText(const std::string& path, const ExportInput& in, Encoding encoding) {
-    auto file = OpenExportFile(path, ".txt");
+bool WriteText(const std::string& path, const ExportInput& in, Encoding encoding,
+               std::string* refused) {
+    auto file = OpenExportFile(path, ".txt", refused);
     if (!file) {
         return false;
     }
@@ -146,8 +147,9 @@ const std::array<std::string, 18>& HtmlPieces() {
     return kPieces;
 }
 
-bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding) {
-    auto file = OpenExportFile(path, ".htm");
+bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding,
+               std::string* refused) {
+    auto file = OpenExportFile(path, ".htm", refused);
     if (!file) {
         return false;
     }
@@ -199,8 +201,8 @@ bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding
 
 // A header row and a row per file, the path or the name as the dialog asks; no title, date or
 // total, so that every row is a record.
-bool WriteCsv(const std::string& path, const ExportInput& in) {
-    auto file = OpenExportFile(path, ".csv");
+bool WriteCsv(const std::string& path, const ExportInput& in, std::string* refused) {
+    auto file = OpenExportFile(path, ".csv", refused);
     if (!file) {
         return false;
     }
@@ -243,17 +245,17 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 bool WriteExport(const std::string& path, ExportFormat format, ExportEncoding encoding,
-                 const ExportInput& in) {
+                 const ExportInput& in, std::string* refused) {
     const Encoding e = encoding == ExportEncoding::Utf8 ? Encoding::Utf8 : Encoding::Utf16;
     switch (format) {
     case ExportFormat::Htm:
-        return WriteHtml(path, in, e);
+        return WriteHtml(path, in, e, refused);
     case ExportFormat::Csv:
-        return WriteCsv(path, in);
+        return WriteCsv(path, in, refused);
     case ExportFormat::Txt:
         break;
     }
-    return WriteText(path, in, e);
+    return WriteText(path, in, e, refused);
 }
 
 ExportFormat ExportFormatForPath(std::string_view path) {

@@ -30,11 +30,13 @@ enum class ExportEncoding { Utf8, Utf16le };
 // Writes the whole file to `path` (with ".txt", ".htm" or ".csv" appended by the extension rule)
 // and returns true; false when the file could not be created or written, with errno telling why.
 // How the target is replaced or written (links, modes, devices) is told in OpenExportFile.h.
-// The caller reports the failure. The one entry point of every front end.
+// The caller reports the failure; a link or file refused as another user's (see WriteTarget.h)
+// gives EACCES and its path in `refused`. The one entry point of every front end.
 // The CSV file is always UTF-8 with a byte-order mark (spreadsheet programs take that as UTF-8),
 // whatever `encoding` says, and its sizes are always in bytes; see MachineRecords.h for the rows.
 [[nodiscard]] bool WriteExport(const std::string& path, ExportFormat format,
-                               ExportEncoding encoding, const ExportInput& in);
+                               ExportEncoding encoding, const ExportInput& in,
+                               std::string* refused = nullptr);
 
 // The format a name asks for: ".htm" or ".html" (any case) is HTML, ".csv" CSV, anything else
 // text.

@@ -2,71 +2,18 @@
 
 #include "AsciiCase.h"
 #include "ExportCleanup.h"
+#include "WriteTarget.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <pthread.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
-
-std::string_view FolderOf(std::string_view path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string_view::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string_view("/") : path.substr(0, slash);
-}
-
-std::string_view NameOf(std::string_view path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// The file a chain of symbolic links ends at, or `path` itself; a dangling link gives the name
-// it points to. Relative links count from the link's own folder, joined as text so that the
-// kernel resolves ".." after any linked folder on the way, as it does for the link itself.
-std::optional<std::string> FollowLinks(std::string path) {
-    constexpr int kMaxLinks = 40; // the kernel's own limit for one lookup
-    for (int hop = 0; hop < kMaxLinks; ++hop) {
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0) {
-            // EINVAL: not a link; ENOENT: nothing there yet (the folder is checked later).
-            return errno == EINVAL || errno == ENOENT ? std::optional(std::move(path))
-                                                      : std::nullopt;
-        }
-        link.resize(static_cast<std::size_t>(n));
-        path = link.starts_with('/') ? link : std::string(FolderOf(path)) + "/" + link;
-    }
-    errno = ELOOP;
-    return std::nullopt;
-}
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 // Holds back the cleanup signals in this thread, so that a temporary file is never created or
 // renamed without its entry in the cleanup table being in step.
@@ -131,48 +78,19 @@ private:
     sigset_t m_old{};
 };
 
-// ".bx-" and six letters or digits: short, so that a target name of up to 255 bytes works.
-std::string TemporaryName() {
-    static constexpr char kChars[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6] = {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        static std::atomic<std::uint64_t> counter{0};
-        timespec t{};
-        ::clock_gettime(CLOCK_MONOTONIC, &t);
-        std::uint64_t v = static_cast<std::uint64_t>(t.tv_nsec) ^
-                          (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter++;
-        for (unsigned char& b : bytes) {
-            v = v * 6364136223846793005ULL + 1442695040888963407ULL;
-            b = static_cast<unsigned char>(v >> 56);
-        }
-    }
-    std::string name = ".bx-";
-    for (unsigned char b : bytes) {
-        name += kChars[b % (sizeof kChars - 1)];
-    }
-    return name;
-}
-
 // A new temporary file in `dirfd`, registered for the signal cleanup. `mode` goes through the
 // umask and the folder's default ACL as for any new file.
 std::optional<ExportFile::Temporary> CreateTemporary(int dirfd, mode_t mode, int& fd) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryName();
-        BlockedCleanupSignals blocked;
-        fd = ::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                      mode);
-        if (fd >= 0) {
-            ExportFile::Temporary t;
-            t.ticket = RememberExportTemporary(dirfd, name);
-            t.name = std::move(name);
-            return t;
-        }
-        if (errno != EEXIST) {
-            return std::nullopt;
-        }
+    BlockedCleanupSignals blocked;
+    std::string name;
+    fd = CreateTemporaryFile(dirfd, ".bx-", mode, name);
+    if (fd < 0) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    ExportFile::Temporary t;
+    t.ticket = RememberExportTemporary(dirfd, name);
+    t.name = std::move(name);
+    return t;
 }
 
 void DiscardTemporary(int dirfd, const ExportFile::Temporary& t) {
@@ -198,14 +116,22 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
 // Truncates and writes the file itself: a regular file, a character device or a fifo (one
 // without a reader fails at once rather than waiting for one).
 std::unique_ptr<ExportFile> OpenInPlace(const std::string& target, int dirfd,
-                                        const std::string& name) {
+                                        const std::string& name, const struct stat& folder) {
+    // The links were followed by the rule already: a link that appeared since is not followed.
     UniqueFd fd(
-        ::openat(dirfd, name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        ::openat(dirfd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (fd.get() < 0) {
         return nullptr;
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
+        return nullptr;
+    }
+    if (!MayUseInFolder(folder, st)) {
+        errno = EACCES; // put there by another user since it was looked at
+        return nullptr;
+    }
+    if (S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
         return nullptr;
     }
     if (S_ISBLK(st.st_mode)) {
@@ -228,7 +154,8 @@ std::unique_ptr<ExportFile> OpenInPlace(const std::string& target, int dirfd,
 // Writes to a temporary file that replaces the target at the end; `old` is the target's
 // status, null when there is none yet.
 std::unique_ptr<ExportFile> OpenReplacing(const std::string& target, UniqueFd& dir,
-                                          const std::string& name, const struct stat* old) {
+                                          const struct stat& folder, const std::string& name,
+                                          const struct stat* old) {
     // While it is written, the replacement of an existing file is readable only by us.
     int fd = -1;
     std::optional<ExportFile::Temporary> temporary =
@@ -236,14 +163,14 @@ std::unique_ptr<ExportFile> OpenReplacing(const std::string& target, UniqueFd& d
     if (!temporary) {
         // A file we may write in a folder we may not: as an editor does, write the file itself.
         if (old != nullptr && (errno == EACCES || errno == EPERM)) {
-            return OpenInPlace(target, dir.get(), name);
+            return OpenInPlace(target, dir.get(), name, folder);
         }
         return nullptr;
     }
     if (old != nullptr && !KeepOwnerAndMode(fd, *old)) {
         // Replacing would hand the file to us; writing it in place keeps its owner. When it may
         // not be written, replacing it is still what the user may do in this folder.
-        if (auto inPlace = OpenInPlace(target, dir.get(), name)) {
+        if (auto inPlace = OpenInPlace(target, dir.get(), name, folder)) {
             ::close(fd);
             DiscardTemporary(dir.get(), *temporary);
             return inPlace;
@@ -357,29 +284,22 @@ bool ExportFile::replaceTarget() {
     return true;
 }
 
-std::unique_ptr<ExportFile> OpenExportFile(std::string_view path,
-                                           std::string_view wantedExtension) {
+std::unique_ptr<ExportFile> OpenExportFile(std::string_view path, std::string_view wantedExtension,
+                                           std::string* refused) {
     if (path.empty()) {
         errno = ENOENT;
         return nullptr;
     }
-    const std::optional<std::string> target = FollowLinks(ExportTargetPath(path, wantedExtension));
+    std::optional<WriteTarget> target =
+        ResolveWriteTarget(ExportTargetPath(path, wantedExtension), refused);
     if (!target) {
         return nullptr;
     }
-    const std::string name(NameOf(*target));
-    UniqueFd dir(::open(std::string(FolderOf(*target)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) {
-        return nullptr;
+    if (!target->exists) {
+        return OpenReplacing(target->path, target->folder, target->folderStat, target->name,
+                             nullptr);
     }
-    struct stat st {};
-    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT ? OpenReplacing(*target, dir, name, nullptr) : nullptr;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return nullptr;
-    }
+    const struct stat& st = target->fileStat;
     if (S_ISBLK(st.st_mode)) {
         errno = ENOTSUP; // an export is no disk image
         return nullptr;
@@ -387,7 +307,7 @@ std::unique_ptr<ExportFile> OpenExportFile(std::string_view path,
     // Replacing a device or a fifo would put a plain file in its place; replacing one of several
     // hard links would cut it off from the others.
     if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
-        return OpenInPlace(*target, dir.get(), name);
+        return OpenInPlace(target->path, target->folder.get(), target->name, target->folderStat);
     }
-    return OpenReplacing(*target, dir, name, &st);
+    return OpenReplacing(target->path, target->folder, target->folderStat, target->name, &st);
 }

@@ -6,10 +6,11 @@
 // file in place of an old one. The replacement keeps the old file's mode and, where the system
 // permits, its owner and group; a new file gets the mode the folder and the umask give it.
 // A symbolic link is followed to the file it names (a dangling one: that file is created), and
-// the link stays. The file is written in place instead (truncated, then written) when replacing
-// it would change what it is: it has other hard links, it is a character device or a fifo, or
-// it is writable while its folder is not, or its owner or group could not be kept. A block
-// device, a socket or a folder is refused.
+// the link stays; but never a link, nor into a file, that another user put in a sticky,
+// world-writable folder such as /tmp (see WriteTarget.h). The file is written in place instead
+// (truncated, then written) when replacing it would change what it is: it has other hard links, it
+// is a character device or a fifo, or it is writable while its folder is not, or its owner or group
+// could not be kept. A block device, a socket or a folder is refused.
 
 #include <cstdio>
 #include <memory>
@@ -62,6 +63,8 @@ private:
 
 // Opens the file that receives an export to `path` (after the extension rule); null when it
 // cannot be created or opened (no such folder, no right to write, an invalid name, a folder or
-// a block device at the target), with errno telling why.
+// a block device at the target), with errno telling why. A link or file refused as another
+// user's gives EACCES and its path in `refused`.
 [[nodiscard]] std::unique_ptr<ExportFile> OpenExportFile(std::string_view path,
-                                                         std::string_view wantedExtension);
+                                                         std::string_view wantedExtension,
+                                                         std::string* refused = nullptr);

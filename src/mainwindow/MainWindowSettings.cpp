@@ -10,12 +10,44 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 void Complain(const std::string& text) {
     (void)std::fprintf(stderr, "brontelix: %s\n", text.c_str());
+}
+
+// The stored place as the screens there are now can show it: no larger than the screen it
+// mostly lies on, and moved onto that screen when its top edge, where the title bar is, lies on
+// none (a monitor gone since, or a damaged file).
+QRect FitOnScreens(QRect wanted) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) {
+        return wanted;
+    }
+    QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    qint64 most = 0;
+    bool gripShown = false;
+    const QRect grip(wanted.left(), wanted.top(), wanted.width(), 32);
+    for (const QScreen* screen : screens) {
+        const QRect a = screen->availableGeometry();
+        const QRect common = a & wanted;
+        const qint64 shared = qint64{common.width()} * common.height();
+        if (!common.isEmpty() && shared > most) {
+            most = shared;
+            area = a;
+        }
+        gripShown = gripShown || a.intersects(grip);
+    }
+    wanted.setSize(wanted.size().boundedTo(area.size()));
+    if (!gripShown) {
+        wanted.moveLeft(std::clamp(wanted.left(), area.left(), area.right() + 1 - wanted.width()));
+        wanted.moveTop(std::clamp(wanted.top(), area.top(), area.bottom() + 1 - wanted.height()));
+    }
+    return wanted;
 }
 
 void SayWhatWasSetAside(const Registry& store) {
@@ -87,11 +119,12 @@ void TMainForm::LoadWindowSettings() {
     if (window.maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
-    if (window.width || window.height) {
-        resize(window.width.value_or(width()), window.height.value_or(height()));
-    }
-    if (window.left || window.top) {
-        move(window.left.value_or(x()), window.top.value_or(y()));
+    if (window.width || window.height || window.left || window.top) {
+        const QRect place =
+            FitOnScreens(QRect(window.left.value_or(x()), window.top.value_or(y()),
+                               window.width.value_or(width()), window.height.value_or(height())));
+        resize(place.size());
+        move(place.topLeft());
     }
     if (TrayIcon != nullptr) {
         TrayIcon->setVisible(Settings.ShowIconInTray);

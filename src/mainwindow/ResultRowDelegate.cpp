@@ -172,9 +172,11 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         sizeFont.setItalic(TakesLittleSpace(*f));
         painter->setFont(sizeFont);
         const int width = QFontMetrics(sizeFont, painter->device()).horizontalAdvance(size);
-        painter->drawText(QRect(x, T, std::max(m_settings->PaddingForSize, width), RowHeight),
+        // A column wider than the row would only push the path out of sight.
+        const int padding = std::clamp(m_settings->PaddingForSize, 0, std::max(0, rect.width()));
+        painter->drawText(QRect(x, T, std::max(padding, width), RowHeight),
                           Qt::AlignLeft | Qt::AlignVCenter, size);
-        x = PathTextLeft(L, m_settings->PaddingForSize, width);
+        x = PathTextLeft(L, padding, width);
         painter->setFont(option.font);
     }
     const std::string& shown = m_settings->ShowFullPath ? f->FullPath : f->FileName;

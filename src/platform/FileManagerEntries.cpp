@@ -1,9 +1,11 @@
 #include "FileManagerEntries.h"
 
+#include "ErrorText.h"
+#include "WriteTarget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -12,6 +14,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -103,22 +107,21 @@ Problem MakeFolder(const QString& folder) {
     return std::nullopt;
 }
 
-// Replaces the file at once (a reader sees the old one or the new one, never half of it).
+// Replaces the file at once (a reader sees the old one or the new one, never half of it), by
+// the same rule as every file the program writes whole (WriteTarget.h).
 Problem WriteWhole(const QString& path, const QByteArray& bytes, bool executable) {
     if (Problem problem = MakeFolder(QFileInfo(path).path())) {
         return problem;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return FileManagerProblem{path, file.errorString()};
-    }
-    constexpr auto kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                 QFileDevice::ExeOther;
-    if (file.write(bytes) != bytes.size() || (executable && !file.setPermissions(kExecutable)) ||
-        !file.commit()) {
-        return FileManagerProblem{path, file.errorString()};
+    std::string refused;
+    if (!ReplaceWholeFile(
+            QFile::encodeName(path).toStdString(),
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            ".brontelix-", 0666, executable ? std::optional<mode_t>(0755) : std::nullopt,
+            &refused)) {
+        const QString reason = QString::fromLocal8Bit(ErrorText(errno));
+        return FileManagerProblem{refused.empty() ? path : QFile::decodeName(refused.c_str()),
+                                  reason};
     }
     return std::nullopt;
 }

@@ -2,11 +2,14 @@
 
 #include "AsciiCase.h"
 #include "ErrorText.h"
+#include "WriteTarget.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -17,6 +20,7 @@ namespace {
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 // Far above any settings file; a larger one is not read into memory but set aside.
 constexpr std::size_t kMaxFileSize = 16u << 20;
+constexpr std::string_view kTemporaryPrefix = ".user.reg-";
 
 std::string ParentFolder(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -91,60 +95,40 @@ bool ReadFile(const std::string& path, std::string& text) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
+// Replaces `path` atomically with `text` (see ReplaceWholeFile); a new file gets 0600. Throws
+// RegistryError, leaving the old file untouched.
+void ReplaceFile(const std::string& path, std::string_view text) {
+    std::string refused;
+    if (!ReplaceWholeFile(path, text, kTemporaryPrefix, 0600, std::nullopt, &refused)) {
+        const int error = errno;
+        throw RegistryError("cannot write " + path + ": " +
+                            (refused.empty() ? ErrorText(error)
+                                             : refused + " is another user's, in a shared folder"));
     }
-    return true;
 }
 
-// Replaces `path` atomically with `text`: a temporary file in the same folder, synced, renamed
-// over it. A symbolic link at `path` stays and its target is replaced. The old file's mode is
-// kept; a new file gets 0600. Throws RegistryError, leaving the old file untouched.
-void ReplaceFile(const std::string& path, std::string_view text) {
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
+// A save that was killed leaves its temporary file behind. Ours only are removed: the exact
+// prefix and six characters, a regular file of this user, and old enough that no other instance
+// is still writing it.
+void RemoveLeftTemporaries(const std::string& folder) {
+    constexpr std::time_t kOldEnough = 120; // seconds; a save takes far less
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kTemporaryPrefix) || name.size() != kTemporaryPrefix.size() + 6) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime > kOldEnough) {
+            (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
         }
     }
-    mode_t mode = 0600;
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    }
-    const std::string folder = ParentFolder(target);
-    std::string temporary = folder + "/.user.reg-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        throw RegistryError("cannot write in " + folder + ": " + ErrorText(errno));
-    }
-    const auto fail = [&](int error) {
-        ::unlink(temporary.c_str());
-        throw RegistryError("cannot write " + target + ": " + ErrorText(error));
-    };
-    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(error);
-    }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        fail(errno);
-    }
-    // The rename itself lasts only once the folder is synced; the file is whole either way.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -226,6 +210,7 @@ void Registry::load() {
         unavailable("cannot create " + m_folder + ": " + ErrorText(errno));
         return;
     }
+    RemoveLeftTemporaries(m_folder);
     std::string text;
     if (!ReadFile(m_path, text)) {
         if (errno == ENOENT) {

@@ -29,6 +29,19 @@ std::int32_t ReadInRange(const Registry& store, std::string_view name, std::int3
     return v;
 }
 
+// A number that the program could not use is taken as its default, alone: a missing or mistyped
+// value still ends the reading.
+std::int32_t ReadBounded(const Registry& store, std::string_view name, std::int32_t low,
+                         std::int32_t high, std::int32_t fallback) {
+    const std::int32_t v = store.ReadInteger(name);
+    return v < low || v > high ? fallback : v;
+}
+
+double ReadTypedSize(const Registry& store) {
+    const double v = store.ReadFloat("FileSizeInComboBox");
+    return std::isfinite(v) && v >= 0 && v <= kStoredTypedSizeMost ? v : 100.0;
+}
+
 constexpr std::string_view kOneFileSystem = "OneFileSystem";
 constexpr std::string_view kExcludedFolders = "ExcludedFolders";
 constexpr std::string_view kRecentFolders = "RecentFolders";
@@ -81,16 +94,16 @@ void ReadAll(const Registry& store, TSettings& s, WindowSettings& w, const Local
     w.minSizeIndex = store.ReadInteger("MinFileSizeIndex");
     if (w.minSizeIndex < 0 || w.minSizeIndex >= WindowSettings::MinSizeItemCount) {
         w.minSizeIndex = -1; // the list has no such item: the stored typed size is shown
-        w.minSizeText = FormatStoredSize(store.ReadFloat("FileSizeInComboBox"), locale);
+        w.minSizeText = FormatStoredSize(ReadTypedSize(store), locale);
     }
     const auto checks = Checks(s);
     for (std::size_t i = 0; i < checks.size(); ++i) {
         *checks[i] = store.ReadBool(kCheckNames[i]);
     }
     for (std::size_t i = 0; i < 3; ++i) {
-        w.compareIndex[i] = store.ReadInteger(kCompareIndexNames[i]);
+        w.compareIndex[i] = ReadBounded(store, kCompareIndexNames[i], 0, 5, 0);
     }
-    s.PaddingForSize = store.ReadInteger("PaddingForSize");
+    s.PaddingForSize = ReadBounded(store, "PaddingForSize", 0, kStoredSizeMost, 80);
     s.UseSystemIcon = store.ReadBool("UseSystemIcon");
     s.ShowIconInTray = store.ReadBool("ShowIconInTray");
     s.AnimationIcon = store.ReadBool("AnimationIcon");
@@ -98,10 +111,10 @@ void ReadAll(const Registry& store, TSettings& s, WindowSettings& w, const Local
     s.StyleHotSettings = ReadInRange(store, "StyleHotSettings", 0, 2);
     w.maximized = store.ReadBool("Maximize");
     if (!w.maximized) {
-        w.left = store.ReadInteger("PositionX");
-        w.top = store.ReadInteger("PositionY");
-        w.width = store.ReadInteger("SizeX");
-        w.height = store.ReadInteger("SizeY");
+        w.left = ReadBounded(store, "PositionX", -kStoredPlaceMost, kStoredPlaceMost, 100);
+        w.top = ReadBounded(store, "PositionY", -kStoredPlaceMost, kStoredPlaceMost, 100);
+        w.width = ReadBounded(store, "SizeX", kStoredSizeLeast, kStoredSizeMost, 800);
+        w.height = ReadBounded(store, "SizeY", kStoredSizeLeast, kStoredSizeMost, 585);
     }
     s.Lang = ReadInRange(store, "Lang", 0, LanguageCount - 1);
 }

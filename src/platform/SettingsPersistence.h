@@ -14,6 +14,13 @@
 #include <string_view>
 #include <vector>
 
+// The ranges that a stored number must be in to be used. A value outside counts as missing for
+// itself alone: it takes its default and the rest of the file is kept.
+inline constexpr std::int32_t kStoredSizeLeast = 100;           // SizeX, SizeY
+inline constexpr std::int32_t kStoredSizeMost = 16384;          // SizeX, SizeY, PaddingForSize
+inline constexpr std::int32_t kStoredPlaceMost = 32767;         // PositionX, PositionY, either sign
+inline constexpr double kStoredTypedSizeMost = 8796093022207.0; // MiB whose bytes fit 63 bits
+
 // The state of the main window's controls that is stored (the record holds the rest).
 struct WindowSettings {
     static constexpr int MinSizeItemCount = 9; // the items of the minimum-size list
@@ -36,6 +43,9 @@ enum class LoadOutcome : std::uint8_t {
 // another type or out of its range ("Lang" 0..5, "StyleHotSettings" 0..2), ends the reading:
 // what was read stays, Lang becomes `defaultLanguage` and the defaults are written. The store's
 // key stays open for saving.
+// The other numbers are checked against the ranges that their uses can take (the compare indexes
+// 0..5, "PaddingForSize" 0..kStoredSizeMost, the window's place and size above, the typed size
+// 0..kStoredTypedSizeMost): one outside takes its own default and the reading goes on.
 // Three later values are read first and on their own: "OneFileSystem" (boolean),
 // "ExcludedFolders" (REG_SZ: the patterns, each ended by a line feed, which no pattern holds)
 // and "RecentFolders" (REG_SZ: the folders searched last, newest first, each ended by a line

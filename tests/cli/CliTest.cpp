@@ -1,5 +1,6 @@
 // brontelix-cli as other tools call it: output against find's, exit codes, messages.
 
+#include "../OtherUser.h"
 #include "../PythonRecords.h"
 #include "CliOptions.h"
 #include "LanguageTable.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -398,6 +400,74 @@ TEST_F(CliTree, exportsInEveryFormatAndLanguage) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("Datei"), std::string::npos) << failed.err;
     fs::remove_all(out);
+}
+
+// Root exporting to a name in a sticky, world-writable folder: another user's link there (to a
+// file of root's, or dangling) and another user's file are refused with exit code 1 and a
+// message naming them, and nothing is written; root's own link there and a link in root's own
+// folder still lead to their file.
+TEST_F(CliTree, exportRefusesAnotherUsersLinksInASharedFolder) {
+    const std::optional<uid_t> other = OtherUser();
+    if (!other) {
+        GTEST_SKIP() << "needs root and useradd to make a second user that plants links";
+    }
+    const fs::path own = root.parent_path() / ("brontelix-cli-own-" + std::to_string(getpid()));
+    std::string sharedName = (fs::temp_directory_path() / "brontelix-shared-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(sharedName.data()), nullptr);
+    const fs::path shared = sharedName;
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_directories(own);
+    const std::string kept = "root's own file";
+    struct Case {
+        const char* name;
+        fs::path link;   // exported to
+        fs::path points; // where the link leads; empty: a plain file
+        bool byOther;
+        bool refused;
+        fs::path written; // the file that gets the list, or that must stay as it was
+    } cases[] = {
+        {"another user's link to root's file", shared / "a.txt", own / "victim.txt", true, true,
+         own / "victim.txt"},
+        {"another user's dangling link", shared / "b.txt", own / "made.txt", true, true,
+         own / "made.txt"},
+        {"another user's file", shared / "c.txt", {}, true, true, shared / "c.txt"},
+        {"root's own link there", shared / "d.txt", own / "mine-d.txt", false, false,
+         own / "mine-d.txt"},
+        {"a link in root's own folder", own / "e.txt", own / "mine-e.txt", true, false,
+         own / "mine-e.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.points.empty()) {
+            std::ofstream(c.link) << kept;
+        } else {
+            if (c.points.filename() != "made.txt") {
+                std::ofstream(c.points) << kept;
+            }
+            fs::create_symlink(c.points, c.link);
+        }
+        if (c.byOther) {
+            ASSERT_EQ(::lchown(c.link.c_str(), *other, static_cast<gid_t>(-1)), 0);
+        }
+        const Result r =
+            Shell(kCli + " -q -s 0.5 --export " + Quote(c.link) + " " + Quote(root / "open"));
+        if (c.refused) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find(c.link.string() + ": "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("another user"), std::string::npos) << r.err;
+            if (c.points.filename() == "made.txt") {
+                EXPECT_FALSE(fs::exists(c.written));
+            } else {
+                EXPECT_EQ(Slurp(c.written), kept);
+            }
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(Slurp(c.written).find("/open/big.bin"), std::string::npos);
+        }
+        EXPECT_TRUE(c.points.empty() || fs::is_symlink(c.link));
+    }
+    fs::remove_all(shared);
+    fs::remove_all(own);
 }
 
 TEST(TerminalText, progressLineFitsOneRow) {

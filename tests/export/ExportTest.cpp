@@ -1,4 +1,6 @@
+#include "../OtherUser.h"
 #include "../PythonRecords.h"
+#include "ErrorText.h"
 #include "ExportCleanup.h"
 #include "ExportPaths.h"
 #include "ExportWriters.h"
@@ -16,6 +18,7 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
@@ -379,6 +382,121 @@ TEST_F(ExportFiles, targetKeepsWhatItIs) {
         c.check();
         EXPECT_EQ(Leftovers(dir), 0);
     }
+}
+
+// In a sticky, world-writable folder (/tmp), a link or a file that another user put there is
+// never written through, even by root and whether or not the kernel's fs.protected_symlinks and
+// fs.protected_regular are on: the export fails with EACCES naming it, and nothing is written.
+// Our own links there, the folder owner's, and links in our own folder still lead to their file.
+TEST_F(ExportFiles, anotherUsersLinksAndFilesInASharedFolder) {
+    const std::optional<uid_t> other = OtherUser();
+    if (!other) {
+        GTEST_SKIP() << "needs root and useradd to make a second user that plants links";
+    }
+    const FileList files = ThreeFiles();
+    const ExportInput in = Input(files, true, false);
+    std::string sharedName = (fs::temp_directory_path() / "brontelix-shared-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(sharedName.data()), nullptr);
+    const fs::path shared = sharedName;
+    auto give = [&](const fs::path& p, uid_t owner) {
+        ASSERT_EQ(::lchown(p.c_str(), owner, static_cast<gid_t>(-1)), 0) << p;
+    };
+    const std::string kept = "root's own file";
+    struct Case {
+        const char* name;
+        std::function<fs::path(const std::string& ext)> make; // returns the path exported to
+        const char* refused; // the path named as refused, below `shared`; null: the export works
+        std::function<void(const std::string& ext)> check;
+    } cases[] = {
+        {"another user's link to root's file",
+         [&](const std::string& ext) {
+             fs::create_symlink(dir / ("victim" + ext), shared / ("list" + ext));
+             give(shared / ("list" + ext), *other);
+             return shared / ("list" + ext);
+         },
+         "list", [&](const std::string& ext) { EXPECT_EQ(Slurp(dir / ("victim" + ext)), kept); }},
+        {"another user's dangling link",
+         [&](const std::string& ext) {
+             fs::create_symlink(dir / ("made" + ext), shared / ("list" + ext));
+             give(shared / ("list" + ext), *other);
+             return shared / ("list" + ext);
+         },
+         "list", [&](const std::string& ext) { EXPECT_FALSE(fs::exists(dir / ("made" + ext))); }},
+        {"another user's file",
+         [&](const std::string& ext) {
+             std::ofstream(shared / ("list" + ext)) << "theirs";
+             give(shared / ("list" + ext), *other);
+             return shared / ("list" + ext);
+         },
+         "list",
+         [&](const std::string& ext) {
+             EXPECT_EQ(Slurp(shared / ("list" + ext)), "theirs");
+             EXPECT_EQ(Lstat(shared / ("list" + ext)).st_uid, *other);
+         }},
+        {"another user's link to a folder on the way",
+         [&](const std::string& ext) {
+             fs::create_directory_symlink(dir, shared / "sub");
+             give(shared / "sub", *other);
+             return shared / "sub" / ("victim" + ext);
+         },
+         "sub", [&](const std::string& ext) { EXPECT_EQ(Slurp(dir / ("victim" + ext)), kept); }},
+        {"our own link there",
+         [&](const std::string& ext) {
+             fs::create_symlink(dir / ("victim" + ext), shared / ("list" + ext));
+             return shared / ("list" + ext);
+         },
+         nullptr,
+         [&](const std::string& ext) {
+             EXPECT_TRUE(fs::is_symlink(shared / ("list" + ext)));
+             EXPECT_NE(Slurp(dir / ("victim" + ext)), kept);
+         }},
+        {"the folder owner's link",
+         [&](const std::string& ext) {
+             give(shared, *other);
+             fs::create_symlink(dir / ("victim" + ext), shared / ("list" + ext));
+             give(shared / ("list" + ext), *other);
+             return shared / ("list" + ext);
+         },
+         nullptr, [&](const std::string& ext) { EXPECT_NE(Slurp(dir / ("victim" + ext)), kept); }},
+        {"another user's link in our own folder",
+         [&](const std::string& ext) {
+             fs::create_symlink("victim" + ext, dir / ("list" + ext));
+             give(dir / ("list" + ext), *other);
+             return dir / ("list" + ext);
+         },
+         nullptr, [&](const std::string& ext) { EXPECT_NE(Slurp(dir / ("victim" + ext)), kept); }},
+    };
+    for (const Format& f : kFormats) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(f.name) + ": " + c.name);
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            for (const auto& e : fs::directory_iterator(shared)) {
+                fs::remove_all(e.path());
+            }
+            ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+            ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+            std::ofstream(dir / (std::string("victim") + f.extension)) << kept;
+            const fs::path target = c.make(f.extension);
+            std::string refused;
+            errno = 0;
+            const bool written = WriteExport(target.string(), f.format, f.encoding, in, &refused);
+            if (c.refused != nullptr) {
+                EXPECT_FALSE(written);
+                EXPECT_EQ(errno, EACCES);
+                const std::string named = std::string(c.refused) == "list"
+                                              ? (shared / ("list" + std::string(f.extension)))
+                                              : (shared / c.refused);
+                EXPECT_EQ(refused, named);
+            } else {
+                EXPECT_TRUE(written) << ErrorText(errno);
+                EXPECT_EQ(refused, "");
+            }
+            c.check(f.extension);
+            EXPECT_EQ(Leftovers(shared), 0);
+        }
+    }
+    fs::remove_all(shared);
 }
 
 // Names of up to 255 bytes, the longest a Linux file system takes, are valid targets.

@@ -1,6 +1,7 @@
 // The real main window, driven offscreen: searches, Stop, the controls of both states, the
 // details panel, the row actions, sorting, the language switch and the Export dialog.
 
+#include "../OtherUser.h"
 #include "ErrorText.h"
 #include "ExportPaths.h"
 #include "LanguageTable.h"
@@ -1224,6 +1225,25 @@ private slots:
         // The system's reason comes with the message.
         QCOMPARE(m_rec.messages, QStringList{Row(RowError) + ": " + Row(RowFileNotCreated) + "\n" +
                                              QString::fromLocal8Bit(ErrorText(ENOENT))});
+        // Another user's link in a folder that everyone may write in: named, and not followed.
+        if (const std::optional<uid_t> other = OtherUser()) {
+            const QString shared = m_dir.path() + "/shared";
+            QVERIFY(QDir().mkpath(shared));
+            QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+            const QString victim = m_dir.path() + "/victim.txt";
+            QFile::remove(victim);
+            QVERIFY(QFile::link(victim, shared + "/list.txt"));
+            QCOMPARE(::lchown(QFile::encodeName(shared + "/list.txt").constData(), *other,
+                              static_cast<gid_t>(-1)),
+                     0);
+            m_rec.messages.clear();
+            dialog.EditPath->setText(shared + "/list.txt");
+            QVERIFY(!dialog.ButtonExportClick());
+            QCOMPARE(m_rec.messages,
+                     QStringList{Row(RowError) + ": " + Row(RowFileNotCreated) + "\n" + shared +
+                                 "/list.txt: " + Row(RowForeignLink)});
+            QVERIFY(!QFile::exists(victim));
+        }
     }
 
     // An existing file is replaced only after a Yes, as a file chooser asks; a file that Browse's

@@ -3,6 +3,7 @@
 #include "DarkPalette.h"
 #include "LanguageTable.h"
 #include "QuietServices.h"
+#include "ListShowsARow.h"
 #include "ReadableColours.h"
 #include "SettingsPersistence.h"
 #include "UnitAbout.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -230,6 +232,62 @@ private slots:
         QVERIFY(store.OpenKey(kBrontelixKey, false));
         QVERIFY(!store.ReadBool("Analyze"));
         QCOMPARE(store.ReadInteger("StyleHotSettings"), 2);
+    }
+
+    // Numbers in the store that parse but that the window cannot take: each gives a window that
+    // lies on the screen, no larger than it, paints its rows, and keeps the file's other values.
+    void hostileNumbersInTheStoreGiveAUsableWindow_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("a width of 65536") << "SizeX" << 0x10000;
+        QTest::newRow("the largest width") << "SizeX" << 0x7fffffff;
+        QTest::newRow("a negative width") << "SizeX" << -1;
+        QTest::newRow("a height of 65536") << "SizeY" << 0x10000;
+        QTest::newRow("a width beyond the screen") << "SizeX" << 16000;
+        QTest::newRow("a place far right") << "PositionX" << 0x7fffffff;
+        QTest::newRow("a place far up") << "PositionY" << int{INT32_MIN};
+        QTest::newRow("a place on no screen") << "PositionX" << 30000;
+        QTest::newRow("a size column of 2^31 - 1") << "PaddingForSize" << 0x7fffffff;
+        QTest::newRow("a size column wider than the window") << "PaddingForSize" << 16000;
+        QTest::newRow("a period of 6") << "CompareCreatedIndex" << 6;
+        QTest::newRow("a period of -7") << "CompareAccessedIndex" << -7;
+    }
+    void hostileNumbersInTheStoreGiveAUsableWindow() {
+        QFETCH(QString, value);
+        QFETCH(int, stored);
+        const QString files = m_dir.path() + "/hostile-files";
+        QVERIFY(QDir().mkpath(files));
+        Sized(files + "/big.bin", 2 * MiB);
+        {
+            Registry store(folder());
+            QVERIFY(WriteDefaultSettings(store, LangGerman));
+            store.WriteBool("Analyze", true);
+            store.WriteInteger("PositionY", 50);
+            store.WriteInteger(value.toStdString(), stored);
+            store.Flush();
+        }
+        TMainForm w({}, services());
+        w.show();
+        QVERIFY(w.CheckBoxAnalysis->isChecked()); // the rest of the file is kept
+        QCOMPARE(w.Settings.Lang, int(LangGerman));
+        if (value != "PositionY") {
+            QCOMPARE(w.y(), 50);
+        }
+        const QRect screen = w.screen()->availableGeometry();
+        QVERIFY2(w.width() <= screen.width() && w.height() <= screen.height(),
+                 qPrintable(QString("%1x%2").arg(w.width()).arg(w.height())));
+        QVERIFY2(screen.intersects(QRect(w.pos(), QSize(w.width(), 32))),
+                 qPrintable(QString("%1,%2").arg(w.x()).arg(w.y())));
+        QVERIFY(w.Settings.PaddingForSize >= 0 && w.Settings.PaddingForSize <= 16384);
+        for (QComboBox* period :
+             {w.ComboBoxCompareCreated, w.ComboBoxCompareModified, w.ComboBoxCompareAccessed}) {
+            QVERIFY(period->currentIndex() >= 0 && period->currentIndex() <= 5);
+        }
+        QVERIFY(SearchTo(w, files, "1"));
+        QCOMPARE(w.Model->rowCount(), 1);
+        QVERIFY(!w.grab().isNull()); // painted whole, the rows included
+        (void)PaintedRow(w, 0, 400); // a row alone, narrower than the size column
+        QDir(files).removeRecursively();
     }
 
     void closingMaximisedKeepsTheStoredPlace() {

@@ -4,6 +4,7 @@
 // its arguments. Thunar's uca.xml keeps the user's own actions byte for byte.
 
 #include "FileManagerEntries.h"
+#include "../OtherUser.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -566,6 +567,29 @@ TEST_F(FileManagerEntriesTest, AUcaXmlThatDoesNotParseIsLeftUntouchedAndNamed) {
     EXPECT_EQ(removal.problems[0].path, m_folders.thunarActions());
     EXPECT_FALSE(QFile::exists(m_folders.nemoAction()));
     EXPECT_EQ(ReadBytes(m_folders.thunarActions()), broken);
+}
+
+// An entry's folder that everyone may write in (sticky): a link that another user put there in
+// the entry's place is not written through, even by root; activation stops and names it.
+TEST_F(FileManagerEntriesTest, AnotherUsersLinkInASharedFolderIsNotWrittenThrough) {
+    const std::optional<uid_t> other = OtherUser();
+    if (!other) {
+        GTEST_SKIP() << "needs root and useradd to make a second user that plants links";
+    }
+    const QString menu = m_folders.dolphinServiceMenu();
+    const QString folder = QFileInfo(menu).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QString victim = m_root + "/victim.desktop";
+    WriteBytes(victim, "root's own");
+    ASSERT_TRUE(QFile::link(victim, menu));
+    ASSERT_EQ(::lchown(QFile::encodeName(menu).constData(), *other, static_cast<gid_t>(-1)), 0);
+    const std::optional<FileManagerProblem> problem =
+        WriteFileManagerEntries(m_folders, m_program, kMenuText);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->path, menu);
+    EXPECT_EQ(ReadBytes(victim), "root's own");
+    EXPECT_TRUE(QFileInfo(menu).isSymLink());
 }
 
 TEST_F(FileManagerEntriesTest, AFolderThatCannotBeMadeStopsActivationAndIsNamed) {

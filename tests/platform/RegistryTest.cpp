@@ -1,15 +1,19 @@
 #include "Registry.h"
+#include "../OtherUser.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -646,6 +650,90 @@ TEST_F(RegistryTest, aLinkedFileStaysALink) {
     EXPECT_EQ(ReadText(m_root / "dotfiles" / "brontelix.reg"),
               kHead + "\"Lang\"=dword:00000001\n\n");
     EXPECT_EQ(Mode(m_root / "dotfiles" / "brontelix.reg"), 0640u);
+}
+
+// A save that is killed leaves its temporary file; the next load removes it, and nothing else:
+// not a recent one (another instance may be writing it), nor a name of another form, a link, a
+// folder, or another user's file.
+TEST_F(RegistryTest, aSaveKilledMidwayLeavesNoTemporaryForGood) {
+    const std::optional<uid_t> other = OtherUser();
+    const std::time_t now = std::time(nullptr);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::time_t age; // seconds
+        bool removed;
+    } cases[] = {
+        {".user.reg-Ab3xYz", [](const fs::path& p) { WriteText(p, "half a hive"); }, 600, true},
+        {".user.reg-Ab3xY1", [](const fs::path& p) { WriteText(p, "being written"); }, 0, false},
+        {".user.reg-Ab3xYzz", [](const fs::path& p) { WriteText(p, "x"); }, 600, false},
+        {".user.reg-Ab3", [](const fs::path& p) { WriteText(p, "x"); }, 600, false},
+        {".user.rex-Ab3xYz", [](const fs::path& p) { WriteText(p, "x"); }, 600, false},
+        {".user.reg-Link01", [](const fs::path& p) { fs::create_symlink("user.reg", p); }, 600,
+         false},
+        {".user.reg-Fold01", [](const fs::path& p) { fs::create_directory(p); }, 600, false},
+        {".user.reg-Other1",
+         [&](const fs::path& p) {
+             WriteText(p, "x");
+             if (other) {
+                 ASSERT_EQ(::lchown(p.c_str(), *other, static_cast<gid_t>(-1)), 0);
+             }
+         },
+         600, !other.has_value()},
+    };
+    fs::create_directories(m_folder);
+    WriteText(file(), kHead);
+    for (const Case& c : cases) {
+        c.make(m_folder / c.name);
+        const timespec times[2] = {{now - c.age, 0}, {now - c.age, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (m_folder / c.name).c_str(), times, AT_SYMLINK_NOFOLLOW),
+                  0);
+    }
+    Registry store(m_folder.string());
+    EXPECT_EQ(store.state(), Registry::State::Loaded);
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(m_folder / c.name)), !c.removed) << c.name;
+    }
+    EXPECT_EQ(ReadText(file()), kHead);
+}
+
+// In a sticky folder that everyone may write in, the store is never written through another
+// user's link, nor into another user's file, even by root: the save fails and they stay.
+TEST_F(RegistryTest, anotherUsersLinkOrFileInASharedFolderIsNotWritten) {
+    const std::optional<uid_t> other = OtherUser();
+    if (!other) {
+        GTEST_SKIP() << "needs root and useradd to make a second user that plants links";
+    }
+    const fs::path victim = m_root / "victim.reg";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        fs::path untouched;
+    } cases[] = {
+        {"a link to root's file", [&] { fs::create_symlink(victim, file()); }, victim},
+        {"a dangling link", [&] { fs::create_symlink(m_root / "made.reg", file()); },
+         m_root / "made.reg"},
+        {"a plain file", [&] { WriteText(file(), kHead); }, file()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        ASSERT_EQ(::chmod(m_folder.c_str(), 01777), 0);
+        WriteText(victim, kHead);
+        c.make();
+        ASSERT_EQ(::lchown(file().c_str(), *other, static_cast<gid_t>(-1)), 0);
+        const bool existed = fs::exists(c.untouched);
+        Registry store(m_folder.string());
+        ASSERT_TRUE(store.OpenKey(kBrontelixKey, true));
+        store.WriteInteger("Lang", 1);
+        EXPECT_THROW(store.Flush(), RegistryError);
+        EXPECT_EQ(fs::exists(c.untouched), existed);
+        if (existed) {
+            EXPECT_EQ(ReadText(c.untouched), kHead);
+        }
+        EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"user.reg"});
+    }
 }
 
 TEST_F(RegistryTest, anEmptyFileCountsAsNone) {

@@ -1,10 +1,12 @@
 #include "SettingsPersistence.h"
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -180,6 +182,90 @@ TEST_F(SettingsPersistenceTest, loadingEdgeCases) {
             EXPECT_FALSE(reread.ReadBool("Analyze"));
             EXPECT_EQ(reread.ReadInteger("PositionX"), 100);
         }
+    }
+}
+
+// A number that parses but that no use can take (a window 65536 pixels wide, a size column of
+// 2^31 - 1) counts as missing for itself alone: it takes its default, every other value of the
+// file is read, and the file is not rewritten as a reset would rewrite it.
+TEST_F(SettingsPersistenceTest, numbersOutOfTheirRangeTakeTheirOwnDefault) {
+    struct Case {
+        const char* name;
+        const char* value;
+        std::int32_t stored;
+        std::function<std::int32_t(const TSettings&, const WindowSettings&)> read;
+        std::int32_t expected;
+    };
+    const auto left = [](const TSettings&, const WindowSettings& w) { return w.left.value_or(-1); };
+    const auto top = [](const TSettings&, const WindowSettings& w) { return w.top.value_or(-1); };
+    const auto width = [](const TSettings&, const WindowSettings& w) {
+        return w.width.value_or(-1);
+    };
+    const auto height = [](const TSettings&, const WindowSettings& w) {
+        return w.height.value_or(-1);
+    };
+    const auto padding = [](const TSettings& s, const WindowSettings&) { return s.PaddingForSize; };
+    const auto compare = [](std::size_t i) {
+        return [i](const TSettings&, const WindowSettings& w) { return w.compareIndex[i]; };
+    };
+    const Case cases[] = {
+        {"a width of 65536", "SizeX", 0x10000, width, 800},
+        {"a negative width", "SizeX", -1, width, 800},
+        {"a width of 0", "SizeX", 0, width, 800},
+        {"the largest width", "SizeX", 0x7fffffff, width, 800},
+        {"a height of 65536", "SizeY", 0x10000, height, 585},
+        {"a height of 99", "SizeY", 99, height, 585},
+        {"a place far right", "PositionX", 0x7fffffff, left, 100},
+        {"a place far left", "PositionX", INT32_MIN, left, 100},
+        {"a place far down", "PositionY", 0x40000, top, 100},
+        {"a size column of 2^31 - 1", "PaddingForSize", 0x7fffffff, padding, 80},
+        {"a negative size column", "PaddingForSize", -5, padding, 80},
+        {"a created period of 6", "CompareCreatedIndex", 6, compare(0), 0},
+        {"a modified period of -1", "CompareModifiedIndex", -1, compare(1), 0},
+        {"an accessed period of 2^31 - 1", "CompareAccessedIndex", 0x7fffffff, compare(2), 0},
+        // Values in range are kept as they are.
+        {"a width of 16384", "SizeX", 16384, width, 16384},
+        {"a place left of the first screen", "PositionX", -20, left, -20},
+        {"a size column of 0", "PaddingForSize", 0, padding, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder);
+        storeDefaultsThen([&](Registry& r) {
+            r.WriteBool("Analyze", true);
+            r.WriteInteger("SizeY", 600);
+            r.WriteInteger("Lang", 3);
+            r.WriteInteger(c.value, c.stored);
+        });
+        const std::string before = ReadText(m_folder / "user.reg");
+        Registry store(m_folder);
+        TSettings s;
+        WindowSettings w;
+        EXPECT_EQ(LoadSettings(store, s, w, kGerman, Locale{}), LoadOutcome::Loaded);
+        EXPECT_EQ(c.read(s, w), c.expected);
+        EXPECT_TRUE(s.Analyze);
+        EXPECT_EQ(s.Lang, 3);
+        if (std::string_view(c.value) != "SizeY") {
+            EXPECT_EQ(w.height, 600);
+        }
+        EXPECT_EQ(ReadText(m_folder / "user.reg"), before);
+    }
+    // A typed size that is no size in MiB shows the default's.
+    for (const double hostile : {-1.0, 1e300, std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(hostile);
+        fs::remove_all(m_folder);
+        storeDefaultsThen([&](Registry& r) {
+            r.WriteInteger("MinFileSizeIndex", -1);
+            r.WriteFloat("FileSizeInComboBox", hostile);
+            r.WriteInteger("Lang", 3);
+        });
+        Registry store(m_folder);
+        TSettings s;
+        WindowSettings w;
+        EXPECT_EQ(LoadSettings(store, s, w, kGerman, Locale{}), LoadOutcome::Loaded);
+        EXPECT_EQ(w.minSizeText, "100");
+        EXPECT_EQ(s.Lang, 3);
     }
 }
 

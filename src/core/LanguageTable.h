@@ -171,7 +171,9 @@ enum LangRow : int {
     RowButtonNo = 154,
     RowButtonSave = 155,
     RowButtonOpen = 156,
-    LanguageRowCount = 157,
+    RowTrashUnsafeFolder = 157, // followed by the trash folder's path
+    RowTrashNoFolder = 158,     // followed by the volume's top folder and the system's reason
+    LanguageRowCount = 159,
 };
 
 // Row `row` in language `lang`; lang outside 0..5 reads as English.

@@ -148,11 +148,13 @@ struct Trash {
     Descriptor info;
 };
 
-TrashOutcome OpenTrashParts(int trash, const std::string& shown, Strictness strictness, Trash& out,
-                            const Failing& f) {
-    TrashOutcome o = OpenOwnFolder(trash, "files", shown + "/files", strictness, out.files, f);
+// files/ and info/ of a trash already checked: made owner-only, and other tools' 0755 ones
+// taken as long as nobody else may write them.
+TrashOutcome OpenTrashParts(int trash, const std::string& shown, Trash& out, const Failing& f) {
+    TrashOutcome o =
+        OpenOwnFolder(trash, "files", shown + "/files", Strictness::NotWritableBy, out.files, f);
     if (o == TrashOutcome::Trashed) {
-        o = OpenOwnFolder(trash, "info", shown + "/info", strictness, out.info, f);
+        o = OpenOwnFolder(trash, "info", shown + "/info", Strictness::NotWritableBy, out.info, f);
     }
     return o;
 }
@@ -166,9 +168,7 @@ TrashOutcome OpenHomeTrash(const std::string& dataHome, Trash& out, const Failin
     const std::string shown = dataHome + "/Trash";
     Descriptor trash;
     TrashOutcome o = OpenOwnFolder(data.get(), "Trash", shown, Strictness::NotWritableBy, trash, f);
-    return o == TrashOutcome::Trashed
-               ? OpenTrashParts(trash.get(), shown, Strictness::NotWritableBy, out, f)
-               : o;
+    return o == TrashOutcome::Trashed ? OpenTrashParts(trash.get(), shown, out, f) : o;
 }
 
 // The top folder of the volume that `folder` lies on (a descriptor of it), and how many
@@ -240,8 +240,7 @@ TrashOutcome OpenVolumeTrash(int top, const std::string& topPath, Trash& out, co
         Descriptor own;
         if (OpenOwnFolder(shared.get(), uid.c_str(), shown, Strictness::OwnerOnly, own, f) ==
                 TrashOutcome::Trashed &&
-            OpenTrashParts(own.get(), shown, Strictness::OwnerOnly, out, f) ==
-                TrashOutcome::Trashed) {
+            OpenTrashParts(own.get(), shown, out, f) == TrashOutcome::Trashed) {
             return TrashOutcome::Trashed;
         }
         if (f.failure->kind == TrashFailure::Kind::UnsafeFolder) {
@@ -254,7 +253,7 @@ TrashOutcome OpenVolumeTrash(int top, const std::string& topPath, Trash& out, co
     Descriptor own;
     TrashOutcome o = OpenOwnFolder(top, name.c_str(), shown, Strictness::OwnerOnly, own, f);
     if (o == TrashOutcome::Trashed) {
-        o = OpenTrashParts(own.get(), shown, Strictness::OwnerOnly, out, f);
+        o = OpenTrashParts(own.get(), shown, out, f);
     }
     if (o == TrashOutcome::Trashed) {
         return o;

@@ -108,9 +108,8 @@ std::optional<passwd> OtherUser() {
         const std::string add =
             std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") +
             kOtherUser + " >/dev/null 2>&1";
-        if (std::system(add.c_str()) != 0) {
-            return std::nullopt;
-        }
+        // Another test process may be making it at the same moment: only the result counts.
+        [[maybe_unused]] const int status = std::system(add.c_str());
     }
     const passwd* found = ::getpwnam(kOtherUser);
     return found ? std::optional<passwd>(*found) : std::nullopt;
@@ -249,6 +248,33 @@ TEST_F(TrashFileTest, aFileInTheHomeFolderGoesToTheHomeTrashWithItsRecord) {
     for (const std::string& folder : {t, t + "/files", t + "/info", m_dir + "/home/.local"}) {
         EXPECT_EQ(StatOf(folder).mode & 077, 0U) << folder;
     }
+}
+
+// A name as long as the file system allows: the trash's entry is shortened (never inside a
+// UTF-8 sequence) to leave room for its number and the record's suffix; the record keeps the
+// whole name.
+TEST_F(TrashFileTest, aNameAsLongAsTheFileSystemAllowsIsTrashed) {
+    std::string name;
+    while (name.size() < 253) {
+        name += "\xC3\xA9"; // é, two bytes each
+    }
+    name += "x";
+    ASSERT_EQ(name.size(), 255U);
+    const std::string path = m_dir + "/home/" + name;
+    file(path);
+    ASSERT_EQ(trash(path), TrashOutcome::Trashed);
+    const std::set<std::string> entries = Names(m_dataHome + "/Trash/files");
+    ASSERT_EQ(entries.size(), 1U);
+    const std::string& entry = *entries.begin();
+    EXPECT_EQ(entry, name.substr(0, entry.size()));
+    EXPECT_EQ(entry.size() % 2, 0U);
+    EXPECT_LE(entry.size() + std::string(".99.trashinfo").size(), 255U);
+    std::string encoded;
+    for (std::size_t i = 0; i < 127; ++i) {
+        encoded += "%C3%A9";
+    }
+    EXPECT_EQ(InfoPathLine(m_dataHome + "/Trash/info/" + entry + ".trashinfo"),
+              m_dir + "/home/" + encoded + "x");
 }
 
 // What the user listed and what now stands at its path differ: nothing moves.

@@ -11,6 +11,7 @@ BRONTELIX_PACKAGES=(
   desktop-file-utils appstream file groff-base
   shared-mime-info adwaita-icon-theme python3
   qt6-qpa-plugins xvfb openbox trayer x11-utils
+  trash-cli libglib2.0-bin gvfs-daemons dbus-daemon
 )
 
 brontelix_install_deps() {

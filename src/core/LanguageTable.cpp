@@ -1156,6 +1156,27 @@ constexpr const char* kTable[] = {
     "посилання або файл іншого користувача в спільній теці; запис не виконано",
     "спасылка або файл іншага карыстальніка ў агульнай тэчцы; запіс не выкананы",
     "dowiązanie lub plik innego użytkownika w folderze wspólnym; nie zapisano",
+    // 158 RowTrashUnsafeFolder
+    "The trash folder is a link, belongs to another user or is open to others: ",
+    "Папка корзины является ссылкой, принадлежит другому пользователю или открыта для других: ",
+    "Der Papierkorb-Ordner ist ein Link, gehört einem anderen Benutzer oder ist für andere "
+    "offen: ",
+    "Тека кошика є посиланням, належить іншому користувачеві або відкрита для інших: ",
+    "Тэчка кошыка з'яўляецца спасылкай, належыць іншаму карыстальніку або адкрыта для іншых: ",
+    "Folder kosza jest dowiązaniem, należy do innego użytkownika lub jest otwarty dla innych: ",
+    // 159 RowTrashNoFolder
+    "This disk has no trash folder of yours, and none can be made at its top folder (files are "
+    "never copied to another disk): ",
+    "На этом диске нет вашей папки корзины, и её нельзя создать в его корневой папке (файлы "
+    "никогда не копируются на другой диск): ",
+    "Dieses Laufwerk hat keinen eigenen Papierkorb-Ordner für Sie, und in seinem obersten Ordner "
+    "kann keiner angelegt werden (Dateien werden nie auf ein anderes Laufwerk kopiert): ",
+    "На цьому диску немає вашої теки кошика, і її не можна створити в його кореневій теці (файли "
+    "ніколи не копіюються на інший диск): ",
+    "На гэтым дыску няма вашай тэчкі кошыка, і яе нельга стварыць у яго каранёвай тэчцы (файлы "
+    "ніколі не капіююцца на іншы дыск): ",
+    "Na tym dysku nie ma Twojego folderu kosza i nie można go utworzyć w jego głównym folderze "
+    "(pliki nigdy nie są kopiowane na inny dysk): ",
 };
 
 static_assert(std::size(kTable) == std::size_t{LanguageRowCount} * LanguageCount,

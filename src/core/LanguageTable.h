@@ -172,7 +172,9 @@ enum LangRow : int {
     RowButtonSave = 155,
     RowButtonOpen = 156,
     RowForeignLink = 157, // after a path: not written through, as another user may have put it
-    LanguageRowCount = 158,
+    RowTrashUnsafeFolder = 158, // followed by the trash folder's path
+    RowTrashNoFolder = 159,     // followed by the volume's top folder and the system's reason
+    LanguageRowCount = 160,
 };
 
 // Row `row` in language `lang`; lang outside 0..5 reads as English.

@@ -31,6 +31,21 @@ FileIdentity IdentityOf(const FileInfo& f) {
     return id;
 }
 
+// Why a file stayed out of the trash, in the user's language where the system has no words.
+QString TrashFailureText(const TMainForm& form, const TrashFailure& failure) {
+    const QString folder = ShownText(PathText(failure.folder));
+    const QString error = QString::fromLocal8Bit(ErrorText(failure.error));
+    switch (failure.kind) {
+    case TrashFailure::Kind::UnsafeFolder:
+        return form.Text(RowTrashUnsafeFolder) + folder;
+    case TrashFailure::Kind::NoTrash:
+        return form.Text(RowTrashNoFolder) + folder + "\n" + error;
+    case TrashFailure::Kind::System:
+        break;
+    }
+    return failure.folder.empty() ? error : folder + ": " + error;
+}
+
 bool HighRisk(const FileInfo& f) {
     // NotAnalysed (255) lies above every score: only scores the analysis gave count.
     return f.RiskScore >= kHighRisk && f.RiskScore <= 10;
@@ -125,22 +140,18 @@ void TMainForm::RemoveSelected(bool permanently) {
             }
             continue;
         }
-        // Checked just before the move: a file replaced since the search (or a list that no
-        // longer matches the disk) must not take another file to the trash.
-        const IdentityCheck check = CheckSameFile(f->FullPath, IdentityOf(*f));
-        QString reason;
-        if (check == IdentityCheck::Changed) {
-            problems << Text(RowTrashFileChanged) + ShownText(PathText(f->FullPath));
-            continue;
-        }
-        if (check == IdentityCheck::Unreadable) {
-            reason = QString::fromLocal8Bit(ErrorText(errno));
-        } else if (MoveFileToTrash(QByteArray::fromStdString(f->FullPath), &reason)) {
+        // Checked on the opened folder the move acts on: a file replaced since the search (or
+        // a list that no longer matches the disk) must not take another file to the trash.
+        TrashFailure failure;
+        const TrashOutcome outcome = MoveToTrashIfSameFile(f->FullPath, IdentityOf(*f), &failure);
+        if (outcome == TrashOutcome::Trashed) {
             moved.push_back(row);
-            continue;
+        } else if (outcome == TrashOutcome::Changed) {
+            problems << Text(RowTrashFileChanged) + ShownText(PathText(f->FullPath));
+        } else {
+            problems << Text(RowTrashFailed) + ShownText(PathText(f->FullPath)) + "\n" +
+                            TrashFailureText(*this, failure);
         }
-        problems << Text(RowTrashFailed) + ShownText(PathText(f->FullPath)) +
-                        (reason.isEmpty() ? QString() : "\n" + reason);
     }
     RemoveTrashedRows(moved);
     if (!problems.isEmpty()) {

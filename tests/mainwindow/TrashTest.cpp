@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -257,14 +258,29 @@ private slots:
         QCOMPARE(w.FoundTotalSize, 2 * MiB);
     }
 
+    // A trash that cannot be used: the file stays, and the message names it and says why.
+    void aFileThatCannotBeTrashedIsNamedAndKept_data() {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("a file where the trash folder should be") << false;
+        QTest::newRow("the trash folder a link to another folder") << true;
+    }
     void aFileThatCannotBeTrashedIsNamedAndKept() {
+        QFETCH(bool, linked);
         const QString root = fixture({{"stays.bin", 2}});
         TMainForm w({}, services());
         QVERIFY(SearchTo(w, root, "1"));
-        // A trash that cannot be made: where its folder should be, there is a file.
-        const QString blocked = m_dir.path() + "/blocked";
+        const QString blocked = m_dir.path() + "/blocked" + QString::number(m_fixture);
         QVERIFY(QDir().mkpath(blocked));
-        Sized(blocked + "/Trash", 0);
+        QString reason;
+        if (linked) {
+            // Somewhere else, which the user never chose as a trash.
+            QVERIFY(QDir().mkpath(blocked + "/elsewhere"));
+            QVERIFY(QFile::link(blocked + "/elsewhere", blocked + "/Trash"));
+            reason = Row(RowTrashUnsafeFolder) + blocked + "/Trash";
+        } else {
+            Sized(blocked + "/Trash", 0);
+            reason = blocked + "/Trash: " + QString::fromLocal8Bit(strerror(ENOTDIR));
+        }
         qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
         select(w, {0});
         m_answers = {true};
@@ -274,7 +290,9 @@ private slots:
         QVERIFY2(m_messages[0].startsWith(Row(RowError) + ": " + Row(RowTrashFailed) + root +
                                           "/stays.bin"),
                  qPrintable(m_messages[0]));
+        QCOMPARE(m_messages[0].split('\n').value(1), reason);
         QVERIFY(QFile::exists(root + "/stays.bin"));
+        QVERIFY(QDir(blocked + "/elsewhere").isEmpty());
         QCOMPARE(w.Model->rowCount(), 1);
         QCOMPARE(w.FoundCount, std::int64_t{1});
         QCOMPARE(w.FoundTotalSize, 2 * MiB);

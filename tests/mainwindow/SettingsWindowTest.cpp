@@ -2,8 +2,8 @@
 
 #include "DarkPalette.h"
 #include "LanguageTable.h"
-#include "QuietServices.h"
 #include "ListShowsARow.h"
+#include "QuietServices.h"
 #include "ReadableColours.h"
 #include "SettingsPersistence.h"
 #include "UnitAbout.h"
@@ -23,8 +23,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>

@@ -1,5 +1,7 @@
 #include "UnitMain.h"
 
+#include "HandOver.h"
+
 #include "AppIcons.h"
 #include "CompletionSound.h"
 #include "LanguageTable.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -108,12 +111,13 @@ void TMainForm::LoadCompletedSound() {
 }
 
 void TMainForm::TakeStartupPath(const QStringList& arguments) {
-    if (arguments.size() < 2 || arguments[0] != "/path") {
-        return;
+    // Read as a second start's hand-over is: the folder's words joined, a relative folder
+    // from the working folder.
+    HandOverMessage message{QDir::currentPath().toStdString(), {}};
+    for (const QString& argument : arguments) {
+        message.arguments.push_back(argument.toStdString());
     }
-    QString folder = arguments[1];
-    if (folder.size() == 3) {
-        folder.remove('\\');
+    if (const auto folder = HandOverFolder(message)) {
+        ComboBoxPath->setEditText(QString::fromStdString(*folder));
     }
-    ComboBoxPath->setEditText(folder);
 }

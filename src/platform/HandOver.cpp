@@ -23,18 +23,6 @@ std::optional<std::vector<std::string>> Fields(std::string_view body) {
     return fields;
 }
 
-// The length the path box gives a text: UTF-16 units.
-std::size_t Utf16Length(std::string_view utf8) {
-    std::size_t units = 0;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) {
-            units += byte >= 0xF0 ? 2 : 1;
-        }
-    }
-    return units;
-}
-
 // `base` (absolute) joined with `relative`, "." and ".." resolved by name, no trailing slash.
 std::string Resolve(std::string_view base, std::string_view relative) {
     const std::string joined = std::string(base) + "/" + std::string(relative);
@@ -131,9 +119,7 @@ std::optional<std::string> HandOverFolder(const HandOverMessage& message) {
     for (std::size_t k = 1; k < args.size(); ++k) {
         folder += (k > 1 ? " " : "") + args[k];
     }
-    if (Utf16Length(folder) == 3) {
-        std::erase(folder, '\\');
-    }
+    // No drive roots here: a backslash is an ordinary character of a name.
     if (folder.empty() || folder.front() == '/') {
         return folder;
     }

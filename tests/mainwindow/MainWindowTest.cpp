@@ -218,8 +218,14 @@ private slots:
         QVERIFY(m_rec.messages.isEmpty()); // no sound file: silent
         TMainForm upper(QStringList{"/PATH", "/srv/data"}, services());
         QCOMPARE(upper.ComboBoxPath->currentText(), QString("/"));
-        TMainForm drive(QStringList{"/path", "C:\\"}, services());
-        QCOMPARE(drive.ComboBoxPath->currentText(), QString("C:"));
+        // As a second start's hand-over: no drive-root rule, split words joined, relative
+        // folders from the working folder.
+        TMainForm backslash(QStringList{"/path", "/a\\"}, services());
+        QCOMPARE(backslash.ComboBoxPath->currentText(), QString("/a\\"));
+        TMainForm split(QStringList{"/path", "/srv/My", "Videos"}, services());
+        QCOMPARE(split.ComboBoxPath->currentText(), QString("/srv/My Videos"));
+        TMainForm relative(QStringList{"/path", "sub"}, services());
+        QCOMPARE(relative.ComboBoxPath->currentText(), QDir::currentPath() + "/sub");
     }
 
     void searchListsTheFilesAndCounts() {

@@ -60,11 +60,9 @@ TEST(HandOver, whatAMessageDoesToThePathBox) {
          "/home/u/Видео и фото"},
         {"beyond the BMP", Wire(Home, {"/path", "/data/😀 \xF4\x8F\xBF\xBF"}), Outcome::Sets,
          "/data/😀 \xF4\x8F\xBF\xBF"},
-        // Three characters lose their backslashes, as at start-up; counted as the box counts.
-        {"three characters", Wire(Home, {"/path", "/a\\"}), Outcome::Sets, "/a"},
-        {"three non-ASCII characters", Wire(Home, {"/path", "/я\\"}), Outcome::Sets, "/я"},
-        {"two characters and a backslash beyond the BMP", Wire(Home, {"/path", "/😀\\"}),
-         Outcome::Sets, "/😀\\"},
+        // A backslash is part of the name, whatever the length.
+        {"three characters", Wire(Home, {"/path", "/a\\"}), Outcome::Sets, "/a\\"},
+        {"three non-ASCII characters", Wire(Home, {"/path", "/я\\"}), Outcome::Sets, "/я\\"},
         // Relative folders from the sender's working folder.
         {"relative", Wire(Home, {"/path", "Videos"}), Outcome::Sets, "/home/u/Videos"},
         {"relative with blanks, unquoted", Wire(Home, {"/path", "My", "Videos"}), Outcome::Sets,

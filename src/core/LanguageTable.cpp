@@ -602,12 +602,12 @@ constexpr const char* kTable[] = {
     "Пра праграму Brontelix",
     "O programie Brontelix",
     // 84 RowAboutCredit
-    "Brontelix: a finder of large files. Free software.",
-    "Brontelix: поиск больших файлов. Бесплатная программа.",
-    "Brontelix: Suche nach großen Dateien. Kostenlose Software.",
-    "Brontelix: пошук великих файлів. Безкоштовна програма.",
-    "Brontelix: пошук вялікіх файлаў. Бясплатная праграма.",
-    "Brontelix: wyszukiwarka dużych plików. Bezpłatne oprogramowanie.",
+    "© 2026 The Brontelix developers",
+    "© 2026 Разработчики Brontelix",
+    "© 2026 Die Entwickler von Brontelix",
+    "© 2026 Розробники Brontelix",
+    "© 2026 Распрацоўшчыкі Brontelix",
+    "© 2026 Twórcy programu Brontelix",
     // 85 RowAboutContact
     "E-mail for communication: support@brontelix.org\nThanks for use of this free program.",
     "Электронная почта для связи: support@brontelix.org\n"

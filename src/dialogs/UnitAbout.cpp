@@ -2,6 +2,7 @@
 
 #include "LanguageTable.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #ifndef BRONTELIX_VERSION
@@ -73,6 +75,17 @@ void TAboutForm::ButtonWebsiteClick() {
     if (m_openUrl) {
         m_openUrl(QUrl("https://" + m_websiteAddress));
     }
+}
+
+void TAboutForm::showEvent(QShowEvent* event) {
+    const QWidget* owner = parentWidget();
+    const QScreen* on = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (on != nullptr) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(on->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
 }
 
 void TAboutForm::paintEvent(QPaintEvent*) {

@@ -28,6 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Centred on the screen it opens on, not over the window.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString m_websiteAddress;

@@ -527,8 +527,16 @@ private slots:
         QVERIFY(QRegularExpression("^Brontelix [0-9]+\\.[0-9]+\\.[0-9]+ \\(build [0-9]+\\)$")
                     .match(about.LabelVersion->text())
                     .hasMatch());
+        // The developer line: the year and the authors.
+        QVERIFY(about.LabelDeveloper->text().contains("2026"));
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
+        // Centred on the screen.
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2((about.frameGeometry().center() - centre).manhattanLength() <= 2,
+                 qPrintable(QString("%1,%2")
+                                .arg(about.frameGeometry().center().x())
+                                .arg(about.frameGeometry().center().y())));
         QTest::keyClick(&about, Qt::Key_Return);
         QCOMPARE(opened, QList<QUrl>{QUrl("https://www.brontelix.org")});
         QVERIFY(about.isVisible());

@@ -17,11 +17,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -127,6 +129,13 @@ public:
         setIconSize(iconSize()); // lays the tabs out again
     }
 
+    // 0 tabs; 1 buttons, 2 flat buttons: each page's tab drawn as a push button, the current
+    // one pressed (flat: only the current one has a frame).
+    void setLook(int look) {
+        m_look = look;
+        update();
+    }
+
 protected:
     QSize tabSizeHint(int index) const override {
         QSize size = QTabBar::tabSizeHint(index);
@@ -136,8 +145,35 @@ protected:
         return size;
     }
 
+    void paintEvent(QPaintEvent* event) override {
+        if (m_look == 0) {
+            QTabBar::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionButton button;
+            button.initFrom(this);
+            button.rect = tabRect(i).adjusted(1, 1, -1, -1);
+            button.text = tabText(i);
+            button.icon = tabIcon(i);
+            button.iconSize = iconSize();
+            const bool current = i == currentIndex();
+            button.state |=
+                current ? QStyle::State_On | QStyle::State_Sunken : QStyle::State_Raised;
+            if (m_look == 2 && !current) {
+                button.features |= QStyleOptionButton::Flat;
+            }
+            if (hasFocus() && current) {
+                button.state |= QStyle::State_HasFocus;
+            }
+            style()->drawControl(QStyle::CE_PushButton, &button, &painter, this);
+        }
+    }
+
 private:
     TabPaddingStyle* m_style = nullptr;
+    int m_look = 0;
 };
 
 class HotSettingsTabs : public QTabWidget {
@@ -410,10 +446,13 @@ void TMainForm::FitTextsToPanel() {
 }
 
 void TMainForm::SetHotSettingsStyle(int style) {
-    // Tabs, buttons or flat buttons: Qt's tab bar offers the closest looks of its own.
+    // Tabs, buttons or flat buttons: the tab bar draws its tabs as push buttons for the two
+    // button looks.
     PageControlHotSettings->setDocumentMode(style != 0);
     PageControlHotSettings->tabBar()->setDrawBase(style == 0);
-    PageControlHotSettings->tabBar()->setExpanding(style == 2);
+    if (auto* bar = dynamic_cast<SteadyTabBar*>(PageControlHotSettings->tabBar())) {
+        bar->setLook(style);
+    }
 }
 
 void TMainForm::ConnectHandlers() {

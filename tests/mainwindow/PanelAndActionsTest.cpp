@@ -387,6 +387,33 @@ private slots:
         }
     }
 
+    // Tabs, buttons and flat buttons are three looks: the button looks draw the pages as push
+    // buttons (the current one pressed), the flat one frames only the current page.
+    void pageLooksDiffer() {
+        TMainForm w({}, services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTabBar* bar = w.PageControlHotSettings->tabBar();
+        QList<QImage> looks;
+        for (int look = 0; look < 3; ++look) {
+            w.SetHotSettingsStyle(look);
+            SettleLayouts();
+            looks << bar->grab().toImage();
+        }
+        QVERIFY(looks[0] != looks[1]);
+        QVERIFY(looks[1] != looks[2]);
+        QVERIFY(looks[0] != looks[2]);
+        // Flat: the page that is not shown has no frame, only the bar's own background.
+        w.SetHotSettingsStyle(2);
+        SettleLayouts();
+        const QImage flat = bar->grab().toImage();
+        const QRect other = bar->tabRect(1 - bar->currentIndex()).adjusted(3, 3, -3, -3);
+        const QColor ground = flat.pixelColor(other.topLeft());
+        for (int x = other.left(); x <= other.right(); x += 3) {
+            QCOMPARE(flat.pixelColor(x, other.top()), ground);
+        }
+    }
+
     // At the window's least width, both pages show their picture and their whole name in
     // every language, whatever the look of the pages.
     void pageNamesKeepTheirPicturesInEveryLanguage() {

@@ -127,30 +127,36 @@ void TMainForm::RemoveSelected(bool permanently) {
         if (!riskyToo && HighRisk(*f)) {
             continue;
         }
+        // Checked on the opened folder the removal or the move acts on: a file replaced since
+        // the search (or a list that no longer matches the disk) must not take another file.
+        bool done = false;
+        bool changed = false;
+        QString reason;
         if (permanently) {
-            // Checked on the opened folder the removal acts on.
             const DeleteOutcome outcome = DeleteIfSameFile(f->FullPath, IdentityOf(*f));
-            if (outcome == DeleteOutcome::Deleted) {
-                moved.push_back(row);
-            } else if (outcome == DeleteOutcome::Changed) {
-                problems << Text(RowTrashFileChanged) + ShownText(PathText(f->FullPath));
-            } else {
-                problems << Text(RowDeleteFailed) + ShownText(PathText(f->FullPath)) + "\n" +
-                                QString::fromLocal8Bit(ErrorText(errno));
+            done = outcome == DeleteOutcome::Deleted;
+            changed = outcome == DeleteOutcome::Changed;
+            if (outcome == DeleteOutcome::Failed) {
+                reason = QString::fromLocal8Bit(ErrorText(errno));
             }
-            continue;
-        }
-        // Checked on the opened folder the move acts on: a file replaced since the search (or
-        // a list that no longer matches the disk) must not take another file to the trash.
-        TrashFailure failure;
-        const TrashOutcome outcome = MoveToTrashIfSameFile(f->FullPath, IdentityOf(*f), &failure);
-        if (outcome == TrashOutcome::Trashed) {
-            moved.push_back(row);
-        } else if (outcome == TrashOutcome::Changed) {
-            problems << Text(RowTrashFileChanged) + ShownText(PathText(f->FullPath));
         } else {
-            problems << Text(RowTrashFailed) + ShownText(PathText(f->FullPath)) + "\n" +
-                            TrashFailureText(*this, failure);
+            TrashFailure failure;
+            const TrashOutcome outcome =
+                MoveToTrashIfSameFile(f->FullPath, IdentityOf(*f), &failure);
+            done = outcome == TrashOutcome::Trashed;
+            changed = outcome == TrashOutcome::Changed;
+            if (outcome == TrashOutcome::Failed) {
+                reason = TrashFailureText(*this, failure);
+            }
+        }
+        const QString shown = ShownText(PathText(f->FullPath));
+        if (done) {
+            moved.push_back(row);
+        } else if (changed) {
+            problems << Text(RowTrashFileChanged) + shown;
+        } else {
+            problems << Text(permanently ? RowDeleteFailed : RowTrashFailed) + shown + "\n" +
+                            reason;
         }
     }
     RemoveTrashedRows(moved);

@@ -146,33 +146,7 @@ SingleInstance::Role SingleInstance::claim() {
     return isFile() ? claimFile() : claimAbstract();
 }
 
-SingleInstance::Role SingleInstance::claimAbstract() {
-    for (int attempt = 0; attempt < ClaimAttempts; ++attempt) {
-        if (m_server->listen(m_channel)) {
-            return Role::First;
-        }
-        if (m_server->serverError() != QAbstractSocket::AddressInUseError) {
-            return Role::Alone;
-        }
-        QLocalSocket probe;
-        switch (connectTo(probe)) {
-        case Peer::Owner:
-            return Role::Second;
-        case Peer::Stranger: // another user has taken our name: it gets nothing from us
-        case Peer::Silent:   // a holder that takes no connection is not worth waiting for
-            return Role::Alone;
-        case Peer::Nobody:
-            break;
-        }
-        QThread::msleep(10UL << attempt);
-    }
-    return Role::Alone;
-}
-
-SingleInstance::Role SingleInstance::claimFile() {
-    // Every claim listens before it lets go of the lock, so under it a socket file that nobody
-    // listens on is dead.
-    const ClaimLock lock(m_channel + ".lock", 3 * m_options.connectTimeoutMs);
+std::optional<SingleInstance::Role> SingleInstance::listenOrAsk() {
     if (m_server->listen(m_channel)) {
         return Role::First;
     }
@@ -183,11 +157,31 @@ SingleInstance::Role SingleInstance::claimFile() {
     switch (connectTo(probe)) {
     case Peer::Owner:
         return Role::Second;
-    case Peer::Stranger:
-    case Peer::Silent:
+    case Peer::Stranger: // another user has taken our name: it gets nothing from us
+    case Peer::Silent:   // a holder that takes no connection is not worth waiting for
         return Role::Alone;
     case Peer::Nobody:
         break;
+    }
+    return std::nullopt;
+}
+
+SingleInstance::Role SingleInstance::claimAbstract() {
+    for (int attempt = 0; attempt < ClaimAttempts; ++attempt) {
+        if (const auto role = listenOrAsk()) {
+            return *role;
+        }
+        QThread::msleep(10UL << attempt);
+    }
+    return Role::Alone;
+}
+
+SingleInstance::Role SingleInstance::claimFile() {
+    // Every claim listens before it lets go of the lock, so under it a socket file that nobody
+    // listens on is dead.
+    const ClaimLock lock(m_channel + ".lock", 3 * m_options.connectTimeoutMs);
+    if (const auto role = listenOrAsk()) {
+        return *role;
     }
     RemoveDeadSocket(m_channel);
     return m_server->listen(m_channel) ? Role::First : Role::Alone;

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -86,6 +87,8 @@ private:
     };
 
     [[nodiscard]] bool isFile() const { return m_channel.startsWith('/'); }
+    // Listens on the channel, or asks whoever holds it; nullopt when nobody answers there.
+    [[nodiscard]] std::optional<Role> listenOrAsk();
     [[nodiscard]] Role claimAbstract();
     [[nodiscard]] Role claimFile();
     [[nodiscard]] Peer connectTo(QLocalSocket& socket) const;

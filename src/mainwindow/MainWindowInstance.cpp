@@ -5,6 +5,8 @@
 
 #include "EndSignals.h"
 #include "HandOver.h"
+#include "LanguageTable.h"
+#include "QtLocale.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,8 +22,15 @@ ProgramStart DefaultProgramStart() {
     return start;
 }
 
+QString ProgramIsRunningCaption() {
+    // No settings are read yet: the caption speaks the locale's language.
+    const int lang = DefaultLanguage(LocaleFromQt(QLocale::system()).languageCode);
+    return QString::fromUtf8(LanguageText(RowWarning, lang));
+}
+
 void ShowProgramIsRunning() {
-    QMessageBox box(QMessageBox::Warning, "Warning", "Program is running", QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, ProgramIsRunningCaption(), "Program is running",
+                    QMessageBox::Ok);
     box.exec();
 }
 

@@ -20,9 +20,11 @@ struct ProgramStart {
 // The user's channel, the real warning box, the real desktop.
 [[nodiscard]] ProgramStart DefaultProgramStart();
 
-// "Program is running" with the caption "Warning" and the warning icon, fixed English: it is
-// shown before any settings, and so any language, are read.
+// "Program is running" (fixed English: there is no such row in the language table) with the
+// warning icon, captioned "Warning" in the locale's language: it is shown before any settings,
+// and so the chosen language, are read.
 void ShowProgramIsRunning();
+[[nodiscard]] QString ProgramIsRunningCaption();
 
 // A second start warns, hands `arguments` and the working folder over and returns 0. Otherwise
 // the window is built with `arguments`, shown, and the event loop runs; its exit code is

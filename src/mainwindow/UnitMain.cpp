@@ -105,8 +105,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::LoadCompletedSound() {
     m_sound = new CompletionSound(this);
     if (m_sound->load(m_services.soundCandidates) == CompletionSound::LoadResult::Broken) {
-        // Fixed English: this can happen before the language texts mean anything to the user.
-        m_services.messageBox("Error #1. Reinstall programm", "Error", QMessageBox::Critical);
+        // The text is fixed English (no row of the table says it); the caption has its row.
+        m_services.messageBox("Error #1. Reinstall programm", Text(RowError),
+                              QMessageBox::Critical);
     }
 }
 

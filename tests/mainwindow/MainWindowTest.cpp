@@ -8,6 +8,7 @@
 #include "ListShowsARow.h"
 #include "OpenExportFile.h"
 #include "ResultRowDelegate.h"
+#include "SettingsPersistence.h"
 #include "SortList.h"
 #include "TextFormat.h"
 #include "UnitExport.h"
@@ -777,7 +778,8 @@ private slots:
     }
 
     void soundLoadingAndTheEndOfASearchOutOfSight() {
-        // A missing sound is silent; one that is no WAV sound is reported once, in fixed English.
+        // A missing sound is silent; one that is no WAV sound is reported once, in fixed English
+        // under the language's own caption.
         TMainForm::Services missing = services();
         missing.soundCandidates = {m_dir.path() + "/nothing.wav"};
         TMainForm quiet({}, missing);
@@ -791,6 +793,18 @@ private slots:
         bad.soundCandidates = {broken};
         TMainForm loud({}, bad);
         QCOMPARE(m_rec.messages, QStringList{"Error: Error #1. Reinstall programm"});
+        // The caption in the stored language: the table has that row.
+        m_rec.messages.clear();
+        const QString store = m_dir.path() + "/russian-store";
+        {
+            Registry hive(store.toStdString());
+            QVERIFY(WriteDefaultSettings(hive, LangRussian));
+        }
+        bad.settingsFolder = store.toStdString();
+        TMainForm russian({}, bad);
+        QCOMPARE(m_rec.messages,
+                 QStringList{Row(RowError, LangRussian) + ": Error #1. Reinstall programm"});
+        m_rec.messages.clear();
 
         // Without a tray, a search that ends while the window is out of sight says so through
         // a desktop notification with the balloon's texts.

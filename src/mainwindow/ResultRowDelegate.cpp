@@ -168,16 +168,21 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             QString::fromUtf8(ListSizeText(f->FileSize, m_settings->Lang, *m_locale));
         // Measured on the device painted on: its resolution decides the text's width.
         // A file that frees little when deleted shows its size in italics.
-        QFont sizeFont = option.font;
-        sizeFont.setItalic(TakesLittleSpace(*f));
-        painter->setFont(sizeFont);
-        const int width = QFontMetrics(sizeFont, painter->device()).horizontalAdvance(size);
+        const bool little = TakesLittleSpace(*f);
+        if (little) {
+            QFont italic = option.font;
+            italic.setItalic(true);
+            painter->setFont(italic);
+        }
+        const int width = QFontMetrics(painter->font(), painter->device()).horizontalAdvance(size);
         // A column wider than the row would only push the path out of sight.
         const int padding = std::clamp(m_settings->PaddingForSize, 0, std::max(0, rect.width()));
         painter->drawText(QRect(x, T, std::max(padding, width), RowHeight),
                           Qt::AlignLeft | Qt::AlignVCenter, size);
         x = PathTextLeft(L, padding, width);
-        painter->setFont(option.font);
+        if (little) {
+            painter->setFont(option.font);
+        }
     }
     const std::string& shown = m_settings->ShowFullPath ? f->FullPath : f->FileName;
     painter->drawText(QRect(x, T, 1 << 20, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,

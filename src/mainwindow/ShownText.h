@@ -5,6 +5,6 @@
 
 #include <QString>
 
-// C0 controls and DEL as their Unicode control pictures (a line feed as "␊"); C1 controls and
-// the line and paragraph separators as "\u0085"-style escapes.
+// A line feed, tab and carriage return as "\n", "\t", "\r"; other C0 controls and DEL as
+// "\x1b"; C1 controls and the line and paragraph separators as "\u0085".
 [[nodiscard]] QString ShownText(const QString& text);

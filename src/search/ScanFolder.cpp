@@ -495,17 +495,17 @@ std::vector<FileInfo> FolderScan::takeFound(std::chrono::milliseconds timeout) {
 
 std::vector<std::string> FolderScan::unreadableFolders() const {
     std::lock_guard lock(m_mutex);
-    return m_unreadable;
+    std::vector<std::string> paths;
+    paths.reserve(m_unreadable.size());
+    for (const UnreadableFolder& u : m_unreadable) {
+        paths.push_back(u.path);
+    }
+    return paths;
 }
 
 std::vector<UnreadableFolder> FolderScan::unreadableFoldersWithReasons() const {
     std::lock_guard lock(m_mutex);
-    std::vector<UnreadableFolder> folders;
-    folders.reserve(m_unreadable.size());
-    for (std::size_t i = 0; i < m_unreadable.size(); ++i) {
-        folders.push_back({m_unreadable[i], m_unreadableErrors[i]});
-    }
-    return folders;
+    return m_unreadable;
 }
 
 std::int64_t FolderScan::unreadableCount() const {
@@ -778,8 +778,7 @@ void FolderScan::flushFound(std::vector<FileInfo>& found) {
 
 void FolderScan::markUnreadable(const std::string& folder, int error) {
     std::lock_guard lock(m_mutex);
-    m_unreadable.push_back(folder);
-    m_unreadableErrors.push_back(error);
+    m_unreadable.push_back({folder, error});
 }
 
 void FolderScan::markLoop(const std::string& folder) {

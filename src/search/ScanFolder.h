@@ -199,8 +199,7 @@ private:
     int m_busy = 0;
     int m_running = 0;
     std::vector<FileInfo> m_found;
-    std::vector<std::string> m_unreadable;
-    std::vector<int> m_unreadableErrors; // beside m_unreadable: why each could not be read
+    std::vector<UnreadableFolder> m_unreadable;
     std::vector<std::string> m_loops;
     std::atomic<std::int64_t> m_unreadableEntries{0};
     std::string m_currentFolder;

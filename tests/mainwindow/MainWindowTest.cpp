@@ -361,10 +361,10 @@ private slots:
             QString shown;
         } cases[] = {
             {"plain café.bin", "plain café.bin"},
-            {"two\nlines.bin", QString("two") + QChar(0x240A) + "lines.bin"},
-            {"tab\there\r", QString("tab") + QChar(0x2409) + "here" + QChar(0x240D)},
-            {"\x1b[31mred", QChar(0x241B) + QString("[31mred")},
-            {"del\x7f", QString("del") + QChar(0x2421)},
+            {"two\nlines.bin", "two\\nlines.bin"},
+            {"tab\there\r", "tab\\there\\r"},
+            {"\x1b[31mred", "\\x1b[31mred"},
+            {"del\x7f", "del\\x7f"},
             {QString("c1") + QChar(0x85), "c1\\u0085"},
             {QString("sep") + QChar(0x2028) + QChar(0x2029), "sep\\u2028\\u2029"},
         };

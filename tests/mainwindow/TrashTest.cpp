@@ -430,7 +430,7 @@ private slots:
         QCOMPARE(m_questionIcons, QList<QMessageBox::Icon>{QMessageBox::Warning});
         QVERIFY(m_questions[0].startsWith(Row(RowMenuDeletePermanently) + ": " +
                                           Row(RowDeleteConfirm)));
-        QVERIFY2(m_questions[0].split('\n').contains(root + "/new\u240Aline.bin"),
+        QVERIFY2(m_questions[0].split('\n').contains(root + "/new\\nline.bin"),
                  qPrintable(m_questions[0]));
         QVERIFY(QFile::exists(root + "/new\nline.bin"));
 

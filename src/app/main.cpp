@@ -3,6 +3,7 @@
 #include "ExceptionGuard.h"
 #include "ExportCleanup.h"
 #include "MainWindowInstance.h"
+#include "PathText.h"
 
 #include <QApplication>
 #include <clocale>
@@ -17,5 +18,5 @@ int main(int argc, char** argv) {
     QIcon::setFallbackThemeName("Adwaita");
     // One window per user: a second start hands its arguments to the running one and ends.
     return RunGuarded(
-        [] { return RunProgram(QApplication::arguments().mid(1), DefaultProgramStart()); });
+        [&] { return RunProgram(ProgramArguments(argc, argv), DefaultProgramStart()); });
 }

@@ -84,3 +84,51 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+// Bytes (a file name) as UTF-16 that keeps every byte: valid UTF-8 decodes as usual, and each
+// byte outside a valid sequence becomes the lone low surrogate U+DC00 + byte, which decoded
+// text never holds. A text box can then carry a name that is not UTF-8 and give it back.
+[[nodiscard]] inline std::u16string ByteKeepingUtf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const std::size_t length = Utf8SequenceLength(bytes);
+        if (length == 0) {
+            out += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[0]));
+            bytes.remove_prefix(1);
+            continue;
+        }
+        const char32_t cp = DecodeUtf8Sequence(bytes, length);
+        if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        bytes.remove_prefix(length);
+    }
+    return out;
+}
+
+// The inverse of ByteKeepingUtf16. A surrogate that neither pairs nor stands for a byte (it
+// can only have been typed) becomes U+FFFD.
+[[nodiscard]] inline std::string BytesFromByteKeepingUtf16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char16_t u = text[k];
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < text.size() && text[k + 1] >= 0xDC00 &&
+            text[k + 1] <= 0xDFFF) {
+            AppendUtf8(out,
+                       0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[k + 1]) - 0xDC00));
+            ++k;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out += static_cast<char>(u - 0xDC00);
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    return out;
+}

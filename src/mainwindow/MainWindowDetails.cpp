@@ -4,6 +4,7 @@
 #include "DirectoryReader.h"
 #include "FileAttributes.h"
 #include "LanguageTable.h"
+#include "PathText.h"
 #include "ShellActions.h"
 #include "TextFormat.h"
 #include "UnitMain.h"
@@ -293,7 +294,7 @@ void TMainForm::FillDriveList() {
     }
     add(QDir::homePath());
     for (const std::string& folder : Settings.RecentFolders) {
-        add(PathText(folder));
+        add(ExactPathText(folder));
     }
     if (ComboBoxPath->count() > 0) {
         ComboBoxPath->setCurrentIndex(0);
@@ -313,16 +314,19 @@ void TMainForm::BrowseForFolder() {
 }
 
 void TMainForm::RememberSearchedFolder(const std::string& root) {
-    std::vector<std::string>& recent = Settings.RecentFolders;
-    std::erase(recent, root);
-    recent.insert(recent.begin(), root);
-    if (recent.size() > TSettings::RecentFolderCount) {
-        recent.resize(TSettings::RecentFolderCount);
+    // The store keeps UTF-8 only: a folder whose name is not is offered for this run alone.
+    if (IsValidUtf8(root)) {
+        std::vector<std::string>& recent = Settings.RecentFolders;
+        std::erase(recent, root);
+        recent.insert(recent.begin(), root);
+        if (recent.size() > TSettings::RecentFolderCount) {
+            recent.resize(TSettings::RecentFolderCount);
+        }
     }
     // The list offers it from now on; what is typed stays as it is.
     const QString typed = ComboBoxPath->currentText();
-    if (ComboBoxPath->findText(PathText(root), Qt::MatchExactly) < 0) {
-        ComboBoxPath->addItem(PathText(root));
+    if (ComboBoxPath->findText(ExactPathText(root), Qt::MatchExactly) < 0) {
+        ComboBoxPath->addItem(ExactPathText(root));
     }
     ComboBoxPath->setEditText(typed);
 }

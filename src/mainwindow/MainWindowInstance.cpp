@@ -6,6 +6,7 @@
 #include "EndSignals.h"
 #include "HandOver.h"
 #include "LanguageTable.h"
+#include "PathText.h"
 #include "QtLocale.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ void ShowProgramIsRunning() {
 int RunProgram(const QStringList& arguments, const ProgramStart& start) {
     SingleInstance instance(start.channel);
     const SingleInstance::Role role =
-        instance.start(arguments, QDir::currentPath(), start.warnRunning);
+        instance.start(arguments, WorkingFolderText(), start.warnRunning);
     if (role == SingleInstance::Role::Second) {
         return 0;
     }
@@ -88,11 +89,11 @@ void TMainForm::TakeHandOver(const QStringList& arguments, const QString& workin
     if (isSearching()) {
         return; // the search's folder and inputs stay as they are
     }
-    HandOverMessage message{workingFolder.toStdString(), {}};
+    HandOverMessage message{ExactPathBytes(workingFolder), {}};
     for (const QString& argument : arguments) {
-        message.arguments.push_back(argument.toStdString());
+        message.arguments.push_back(ExactPathBytes(argument));
     }
     if (const auto folder = HandOverFolder(message)) {
-        ComboBoxPath->setEditText(QString::fromStdString(*folder));
+        ComboBoxPath->setEditText(ExactPathText(*folder));
     }
 }

@@ -4,6 +4,7 @@
 #include "CompletionSound.h"
 #include "ErrorText.h"
 #include "LanguageTable.h"
+#include "PathText.h"
 #include "TextFormat.h"
 #include "UnitMain.h"
 
@@ -76,7 +77,7 @@ void TMainForm::ButtonStartStopClick() {
         FinishInBackground(std::move(m_run));
         m_batchTimer->stop();
     }
-    const std::string root = ComboBoxPath->currentText().toStdString();
+    const std::string root = ExactPathBytes(ComboBoxPath->currentText());
     // A folder that cannot be searched leaves the last list as it was.
     if (const int error = FolderOpenError(root); error != 0) {
         SayCannotOpenFolder(root, error);

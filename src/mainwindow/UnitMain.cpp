@@ -1,4 +1,5 @@
 #include "UnitMain.h"
+#include "PathText.h"
 
 #include "HandOver.h"
 
@@ -73,7 +74,7 @@ TMainForm::TMainForm(const QStringList& arguments, Services services, QWidget* p
     FillDriveList();
     // The folder searched last, unless the command line names one.
     if (!Settings.RecentFolders.empty()) {
-        ComboBoxPath->setEditText(PathText(Settings.RecentFolders.front()));
+        ComboBoxPath->setEditText(ExactPathText(Settings.RecentFolders.front()));
     }
     LoadCompletedSound();
     TakeStartupPath(arguments);
@@ -114,11 +115,11 @@ void TMainForm::LoadCompletedSound() {
 void TMainForm::TakeStartupPath(const QStringList& arguments) {
     // Read as a second start's hand-over is: the folder's words joined, a relative folder
     // from the working folder.
-    HandOverMessage message{QDir::currentPath().toStdString(), {}};
+    HandOverMessage message{ExactPathBytes(WorkingFolderText()), {}};
     for (const QString& argument : arguments) {
-        message.arguments.push_back(argument.toStdString());
+        message.arguments.push_back(ExactPathBytes(argument));
     }
     if (const auto folder = HandOverFolder(message)) {
-        ComboBoxPath->setEditText(QString::fromStdString(*folder));
+        ComboBoxPath->setEditText(ExactPathText(*folder));
     }
 }

@@ -93,7 +93,7 @@ std::optional<HandOverMessage> DecodeHandOver(std::string_view wire) {
     }
     const auto length = HandOverBodyLength(wire.substr(0, HandOverHeaderSize));
     const std::string_view body = wire.substr(HandOverHeaderSize);
-    if (!length || body.size() != *length || !IsValidUtf8(body)) {
+    if (!length || body.size() != *length) {
         return std::nullopt;
     }
     auto fields = Fields(body);

@@ -5,8 +5,8 @@
 // On the wire: a 4-byte big-endian length of the body, then the body. The body is a list of
 // fields, each ending in a NUL byte: the format tag "brontelix-hand-over-1", the sender's working
 // folder (absolute, or empty when the sender could not tell), then its arguments without the
-// program name. The whole body is valid UTF-8 and at most HandOverMaxBody bytes; anything else is
-// not a hand-over.
+// program name. Fields are bytes as the command line gave them (a folder's name need not be UTF-8).
+// The body is at most HandOverMaxBody bytes; anything else is not a hand-over.
 
 #include "Utf8.h"
 
@@ -39,7 +39,7 @@ struct HandOverMessage {
 // What the message puts into the path box: nullopt leaves the box alone, an empty text empties
 // it. Only the switch "/path" (exactly, as on the program's own command line) counts; everything
 // after it is one folder, so a folder with blanks that reached us unquoted, split into several
-// arguments, is joined again with single blanks. A folder of exactly three characters loses its
-// backslashes, as at start-up. A relative folder is taken from the sender's working folder, with
+// arguments, is joined again with single blanks; a backslash is an ordinary character of a name.
+// A relative folder is taken from the sender's working folder, with
 // "." and ".." resolved by name.
 [[nodiscard]] std::optional<std::string> HandOverFolder(const HandOverMessage& message);

@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "PathText.h"
 
 #include "HandOver.h"
 
@@ -80,11 +81,11 @@ void Drop(QLocalSocket* socket) {
     socket->deleteLater();
 }
 
-std::vector<std::string> Utf8List(const QStringList& list) {
+std::vector<std::string> ByteList(const QStringList& list) {
     std::vector<std::string> out;
     out.reserve(static_cast<std::size_t>(list.size()));
     for (const QString& s : list) {
-        out.push_back(s.toStdString());
+        out.push_back(ExactPathBytes(s));
     }
     return out;
 }
@@ -202,7 +203,7 @@ SingleInstance::Role SingleInstance::start(const QStringList& arguments,
 
 bool SingleInstance::sendHandOver(const QStringList& arguments,
                                   const QString& workingFolder) const {
-    HandOverMessage message{workingFolder.toStdString(), Utf8List(arguments)};
+    HandOverMessage message{ExactPathBytes(workingFolder), ByteList(arguments)};
     std::string wire = EncodeHandOver(message);
     if (wire.empty()) {
         // Arguments no folder could need: the running window still comes forward.
@@ -281,9 +282,9 @@ void SingleInstance::readMessage(QLocalSocket* socket) {
     deadline->stop();
     QStringList arguments;
     for (const std::string& argument : message->arguments) {
-        arguments << QString::fromStdString(argument);
+        arguments << ExactPathText(argument);
     }
-    emit handOver(arguments, QString::fromStdString(message->workingFolder));
+    emit handOver(arguments, ExactPathText(message->workingFolder));
     socket->putChar(Taken);
     socket->disconnectFromServer();
 }

@@ -1,5 +1,6 @@
 #include "TextFormat.h"
 #include "LanguageTable.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,33 @@ TEST(TextFormat, namesOfMonthsAndDaysComeFromTheLocale) {
     EXPECT_EQ(FormatDateTimePattern(t, "dddd, d. MMM yyyy h:mm AP", german),
               "Dienstag, 15. Dez. 2026 6:30 nachm.");
     EXPECT_EQ(FormatDateTimePattern(t, "ddd MMMM"), "Tue December");
+}
+
+TEST(ByteKeepingUtf16, everyNameComesBackByteForByte) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"/srv/Видео", u"/srv/Видео"},
+        {"/data/\xF0\x9F\x98\x80", u"/data/\U0001F600"},
+        {"/tmp/bad_\xFF"
+         "dir",
+         u"/tmp/bad_\xDCFF"
+         "dir"},
+        // Each byte of a form that is not UTF-8 stands for itself.
+        {"\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"\xE2\x82", u"\xDCE2\xDC82"},
+        {"\x80", u"\xDC80"},
+        {"", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ByteKeepingUtf16(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(BytesFromByteKeepingUtf16(c.text), c.bytes) << c.bytes;
+    }
+    // A surrogate that stands for no byte was typed: it is no name's byte.
+    EXPECT_EQ(BytesFromByteKeepingUtf16(u"a\xDC10"
+                                        "b\xD800"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
 }

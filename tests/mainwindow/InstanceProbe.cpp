@@ -6,6 +6,7 @@
 // the window has a tray and minimises itself to it at once, then says "in the tray".
 
 #include "MainWindowInstance.h"
+#include "PathText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +16,13 @@
 namespace {
 void Say(const QString& line) {
     (void)std::fputs(qPrintable(line + "\n"), stdout);
+    (void)std::fflush(stdout);
+}
+
+void Say(const QString& head, const std::string& bytes) {
+    (void)std::fputs(qPrintable(head.left(head.indexOf(':') + 2)), stdout);
+    (void)std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    (void)std::fputs("\n", stdout);
     (void)std::fflush(stdout);
 }
 
@@ -59,9 +67,12 @@ int main(int argc, char** argv) {
             Say("alone");
             return;
         }
-        QObject::connect(instance, &SingleInstance::handOver, &window,
-                         [&window] { Say("path: " + window.ComboBoxPath->currentText()); });
+        QObject::connect(instance, &SingleInstance::handOver, &window, [&window] {
+            // The folder's own bytes, which need not be UTF-8.
+            Say("path: " + window.ComboBoxPath->currentText(),
+                ExactPathBytes(window.ComboBoxPath->currentText()));
+        });
         Say("first");
     };
-    return RunProgram(QApplication::arguments().mid(1), start);
+    return RunProgram(ProgramArguments(argc, argv), start);
 }

@@ -4,6 +4,7 @@
 
 #include "LanguageTable.h"
 #include "MainWindowInstance.h"
+#include "PathText.h"
 #include "QuietServices.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <atomic>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -36,7 +38,8 @@ class InstanceTest : public QObject {
     TMainForm::Services services() { return QuietServices(m_allow, false); }
 
     QProcess* launch(const QStringList& arguments, const QString& workingFolder,
-                     const QString& configHome = {}, const QString& language = {}) {
+                     const QString& configHome = {}, const QString& language = {},
+                     const QString& program = BRONTELIX_INSTANCE_PROBE) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", m_runtime);
@@ -45,7 +48,7 @@ class InstanceTest : public QObject {
             env.insert("LC_ALL", language);
         }
         auto* process = new QProcess(this);
-        process->setProgram(BRONTELIX_INSTANCE_PROBE);
+        process->setProgram(program);
         process->setArguments(arguments);
         process->setWorkingDirectory(workingFolder);
         process->setProcessEnvironment(env);
@@ -118,6 +121,9 @@ private slots:
             {{}, "/home/u", "/home/u/My Videos"},
             {{"/path", "/srv/Видео"}, "/home/u", "/srv/Видео"},
             {{"/path", "../x"}, "/home/u", "/home/x"},
+            // Names that are not UTF-8 keep their bytes, from the argument and the working folder.
+            {{"/path", ExactPathText("/srv/bad_\xFF")}, "/", ExactPathText("/srv/bad_\xFF")},
+            {{"/path", "x"}, ExactPathText("/home/\xFE"), ExactPathText("/home/\xFE/x")},
             {{"/path"}, "/home/u", ""},
         };
         for (const auto& step : steps) {
@@ -125,6 +131,24 @@ private slots:
             QCOMPARE(w.ComboBoxPath->currentText(), step.pathBox);
         }
         QVERIFY(!w.isSearching()); // a hand-over never starts a search
+    }
+
+    void aFolderWhoseNameIsNotUtf8IsSearchedByItsBytes() {
+        const std::string root = m_dir.path().toStdString() + "/bad_\xFF"
+                                                              "dir";
+        QVERIFY(QDir().mkpath(m_dir.path()));
+        std::filesystem::create_directory(root);
+        std::ofstream(root + "/f\xFE") << "xy";
+        TMainForm w({}, services());
+        w.show();
+        QSignalSpy finishedSpy(&w, &TMainForm::searchFinished);
+        w.TakeHandOver({"/path", ExactPathText(root)}, "/");
+        w.ComboBoxMinSize->setEditText("0");
+        w.ButtonStartStop->click();
+        QVERIFY(finishedSpy.count() > 0 || finishedSpy.wait(20000));
+        QCOMPARE(w.Model->rowCount(), 1);
+        QCOMPARE(w.Model->fileAt(0)->FullPath, root + "/f\xFE");
+        std::filesystem::remove_all(root);
     }
 
     void handOverBringsTheWindowBack_data() {
@@ -211,6 +235,17 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(pathLines(first).size(), handed, 30000);
             QCOMPARE(pathLines(first).last(), "path: " + step.pathBox);
         }
+        // A folder whose name is not UTF-8, from the command line's bytes to the path box.
+        QProcess* bytes = launch(
+            {"-c", R"sh(exec "$0" /path "$(printf 'bad_\377dir')")sh", BRONTELIX_INSTANCE_PROBE},
+            work, {}, {}, "/bin/sh");
+        QVERIFY(bytes->waitForFinished(30000));
+        QCOMPARE(lines(bytes), QStringList{"warned"});
+        QTRY_COMPARE_WITH_TIMEOUT(pathLines(first).size(), handed + 1, 30000);
+        QVERIFY2(m_out[first].contains("path: " + QFile::encodeName(workFolder) +
+                                       "/bad_\xFF"
+                                       "dir\n"),
+                 m_out[first].constData());
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(lines(first).filter("warned"), QStringList{});
     }

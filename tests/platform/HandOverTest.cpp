@@ -83,17 +83,19 @@ TEST(HandOver, whatAMessageDoesToThePathBox) {
         {"reset", Wire(Home, {"/reset"}), Outcome::Unchanged},
         {"folder alone", Wire(Home, {"/srv"}), Outcome::Unchanged},
         {"switch second", Wire(Home, {"x", "/path", "/srv"}), Outcome::Unchanged},
-        // Not UTF-8, anywhere.
-        {"invalid byte", Wire(Home, {"/path", "/srv/\xFF"}), Outcome::Dropped},
+        // Names that are not UTF-8 are names all the same: their bytes go through unchanged, and
+        // a byte that would spell "/" in an overlong form is no slash.
+        {"invalid byte", Wire(Home, {"/path", "/srv/\xFF"}), Outcome::Sets, "/srv/\xFF"},
         {"overlong slash",
          Wire(Home, {"/path", "\xC0\xAF"
                               "srv"}),
-         Outcome::Dropped},
-        {"surrogate", Wire(Home, {"/path", "/srv/\xED\xA0\x80"}), Outcome::Dropped},
-        {"beyond U+10FFFF", Wire(Home, {"/path", "/srv/\xF4\x90\x80\x80"}), Outcome::Dropped},
-        {"cut sequence", Wire(Home, {"/path", "/srv/\xE2\x82"}), Outcome::Dropped},
-        {"lone continuation byte", Wire(Home, {"/path", "/srv/\x80"}), Outcome::Dropped},
-        {"working folder", Wire("/home/\xFF", {"/path", "x"}), Outcome::Dropped},
+         Outcome::Sets,
+         "/home/u/\xC0\xAF"
+         "srv"},
+        {"surrogate", Wire(Home, {"/path", "/srv/\xED\xA0\x80"}), Outcome::Sets,
+         "/srv/\xED\xA0\x80"},
+        {"cut sequence", Wire(Home, {"/path", "/srv/\xE2\x82"}), Outcome::Sets, "/srv/\xE2\x82"},
+        {"working folder", Wire("/home/\xFF", {"/path", "x"}), Outcome::Sets, "/home/\xFF/x"},
         // Size.
         {"largest body", Wire(Home, {"/path", FolderForBodySize(HandOverMaxBody)}), Outcome::Sets,
          FolderForBodySize(HandOverMaxBody)},

@@ -10,7 +10,7 @@ BRONTELIX_PACKAGES=(
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n fonts-dejavu-core
   desktop-file-utils appstream file groff-base
   shared-mime-info adwaita-icon-theme python3
-  qt6-qpa-plugins xvfb openbox trayer x11-utils
+  qt6-qpa-plugins xvfb openbox trayer x11-utils xdotool
   trash-cli libglib2.0-bin gvfs-daemons dbus-daemon
 )
 

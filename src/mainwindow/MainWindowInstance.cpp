@@ -64,13 +64,9 @@ void TMainForm::BringToFront() {
         TrayIcon->hide(); // it was shown only while the window was hidden to it
     }
     if (WasMaximized) {
-        // Hidden to the tray while maximised: maximised again, over the bounds it had before,
-        // so that restoring it then gives those bounds.
+        // Hidden to the tray while maximised: mapped maximised, in one step. Passing through
+        // the normal state with the old bounds first let the window manager map it normal.
         WasMaximized = false;
-        setWindowState(Qt::WindowNoState);
-        if (!RestoreBounds.isEmpty()) {
-            setGeometry(RestoreBounds);
-        }
         setWindowState(Qt::WindowMaximized);
     } else if (isMinimized() || !isVisible()) {
         // Back to what it was before: a maximised window comes back maximised.

@@ -264,8 +264,8 @@ public:
     // A second start's hand-over (SingleInstance): the window comes forward and out of the
     // minimised state; unless a search runs, a "/path" folder goes into the path box.
     void TakeHandOver(const QStringList& arguments, const QString& workingFolder);
-    // Shown, out of the minimised state or back from the tray (maximised again over
-    // RestoreBounds when it was hidden maximised), raised and asking for the focus.
+    // Shown, out of the minimised state or back from the tray (maximised again when it was
+    // hidden maximised), raised and asking for the focus.
     void BringToFront();
     // A click on the tray icon: brings the window back when "Minimize to tray" is on.
     void TrayIconClick();

@@ -32,7 +32,7 @@ void TMainForm::SystemIconsReady() {
     Settings.SystemIconsLoaded = true;
     emit systemIconsLoaded();
     viewport->update();
-    if (m_walkWaitingForIcons && !StopSearch) {
+    if (m_walkWaitingForIcons && m_search.searching()) {
         ScanOptions options = std::move(*m_walkWaitingForIcons);
         m_walkWaitingForIcons.reset();
         StartWalk(std::move(options));

@@ -4,6 +4,7 @@
 #include "MainWindowInstance.h"
 
 #include "EndSignals.h"
+#include "ExportCleanup.h"
 #include "HandOver.h"
 #include "LanguageTable.h"
 #include "PathText.h"
@@ -12,8 +13,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QIcon>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 ProgramStart DefaultProgramStart() {
     ProgramStart start;
@@ -33,6 +39,22 @@ void ShowProgramIsRunning() {
     QMessageBox box(QMessageBox::Warning, ProgramIsRunningCaption(), "Program is running",
                     QMessageBox::Ok);
     box.exec();
+}
+
+void InitProgram() {
+    InstallExportCleanupOnSignals();
+    // Qt sets the C locale from the environment; numbers in our own texts come from Locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName("Brontelix");
+    QApplication::setDesktopFileName("brontelix");
+    QIcon::setFallbackThemeName("Adwaita");
+}
+
+void EndWithoutStuckWalks(int code) {
+    if (!WaitForBackgroundFinishes(std::chrono::seconds(2))) {
+        (void)std::fflush(nullptr);
+        std::_Exit(code);
+    }
 }
 
 int RunProgram(const QStringList& arguments, const ProgramStart& start) {
@@ -82,7 +104,7 @@ void TMainForm::BringToFront() {
 
 void TMainForm::TakeHandOver(const QStringList& arguments, const QString& workingFolder) {
     BringToFront();
-    if (isSearching()) {
+    if (!m_search.takesHandOverFolder()) {
         return; // the search's folder and inputs stay as they are
     }
     HandOverMessage message{ExactPathBytes(workingFolder), {}};

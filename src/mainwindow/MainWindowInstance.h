@@ -32,6 +32,15 @@ void ShowProgramIsRunning();
 // Needs a QApplication.
 [[nodiscard]] int RunProgram(const QStringList& arguments, const ProgramStart& start);
 
+// What every start does once the application object exists, before RunProgram: the program's
+// names, the cleanup of a half-written export on a fatal signal, the C locale for numbers.
+void InitProgram();
+
+// The program's end after RunProgram: a walk left finishing in the background gets a moment;
+// one stuck in a system call (a dead network mount) does not keep the process alive, which
+// then ends at once with `code` (everything the user made is saved by then).
+void EndWithoutStuckWalks(int code);
+
 // Deletes the program's stored settings and says so in the user's language through
 // services.messageBox: 3 when done, 2 when the store cannot be reached.
 [[nodiscard]] int ResetProgramSettings(const TMainForm::Services& services);

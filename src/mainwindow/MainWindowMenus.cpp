@@ -189,7 +189,7 @@ void TMainForm::ApplyLanguage() {
     LabelHidden->setText(Text(RowHidden));
     LabelArchival->setText(Text(RowArchival));
     LabelSystem->setText(Text(RowSystem));
-    ButtonStartStop->setText(Text(StopSearch ? RowStartSearch : RowStopSearch));
+    ButtonStartStop->setText(Text(m_search.searching() ? RowStopSearch : RowStartSearch));
     FitTextsToPanel();
 }
 

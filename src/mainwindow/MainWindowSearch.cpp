@@ -46,12 +46,12 @@ ScanOptions TMainForm::SearchOptions() const {
 }
 
 void TMainForm::ButtonStartStopClick() {
-    if (!StopSearch) {
+    if (m_search.searching()) {
         // Stop: the window is idle at once; the walk ends at its next entry and what it found
         // before still arrives on the next ticks.
         StopTrayAnimation();
-        EnableSearchControls(true);
-        StopSearch = true;
+        m_search.stop(m_run != nullptr);
+        ShowSearchControls();
         if (m_walkWaitingForIcons) {
             // Stopped before it walked: it ends here.
             m_walkWaitingForIcons.reset();
@@ -64,6 +64,9 @@ void TMainForm::ButtonStartStopClick() {
         m_searchWasStopped = true;
         ShowSearchState();
         return;
+    }
+    if (!m_search.inputsEnabled()) {
+        return; // closing
     }
     const auto minSize =
         MinSizeBytesFromText(ComboBoxMinSize->currentText().toStdString(), UserLocale);
@@ -86,7 +89,8 @@ void TMainForm::ButtonStartStopClick() {
     MinSizeBytes = *minSize;
     SearchRoot = root;
     RememberSearchedFolder(root);
-    EnableSearchControls(false);
+    m_search.start();
+    ShowSearchControls();
     Model->clear();
     UnreadableFolders.clear();
     ShowUnreadableFolders();
@@ -94,7 +98,6 @@ void TMainForm::ButtonStartStopClick() {
                       LabelDateOfAccessed}) {
         l->clear();
     }
-    StopSearch = false;
     m_searchWasStopped = false;
     m_searchClock.start();
     m_lastProgressMs = -1;
@@ -182,7 +185,7 @@ void TMainForm::TakeFound() {
         ShowCountAndTotal();
     }
     ShowUnreadableFolders();
-    if (!StopSearch && m_searchClock.elapsed() - m_lastProgressMs >= ProgressIntervalMs) {
+    if (m_search.searching() && m_searchClock.elapsed() - m_lastProgressMs >= ProgressIntervalMs) {
         ShowSearchState();
     }
     if (m_run->ended()) {
@@ -199,8 +202,8 @@ void TMainForm::FinishSearch() {
     if (outOfSight && (TrayIcon == nullptr || TrayIcon->isVisible())) {
         NotifySearchCompleted();
     }
-    EnableSearchControls(true);
-    StopSearch = true;
+    m_search.walkEnded();
+    ShowSearchControls();
     ShowSearchState();
     emit searchFinished();
 }
@@ -208,7 +211,7 @@ void TMainForm::FinishSearch() {
 void TMainForm::ShowCountAndTotal() {
     StatusPanels[1]->setText(QString::fromUtf8(StatusCountText(FoundCount, Settings.Lang)));
     const QString total =
-        FoundCount == 0 && !StopSearch
+        FoundCount == 0 && m_search.searching()
             ? QString::fromUtf8(StatusStartTotalText(Settings.Lang))
             : QString::fromUtf8(StatusTotalText(FoundTotalSize, Settings.Lang, UserLocale));
     StatusPanels[2]->setText(total);
@@ -231,7 +234,7 @@ QString ElapsedText(std::int64_t ms) {
 void TMainForm::ShowSearchState() {
     QString state;
     QString folder;
-    if (!StopSearch) {
+    if (m_search.searching()) {
         // The count can stand still for long on a tree of small files: the clock and the
         // folder being read show that the walk goes on.
         m_lastProgressMs = m_searchClock.elapsed();
@@ -248,9 +251,10 @@ void TMainForm::ShowSearchState() {
     StatusPanels[0]->setText(state);
     StatusFolder->setText(folder);
     if (TrayIcon != nullptr) {
-        TrayIcon->setToolTip(StopSearch ? QString("Brontelix")
-                                        : "Brontelix\n" + state +
-                                              (folder.isEmpty() ? QString() : "\n" + folder));
+        TrayIcon->setToolTip(!m_search.searching()
+                                 ? QString("Brontelix")
+                                 : "Brontelix\n" + state +
+                                       (folder.isEmpty() ? QString() : "\n" + folder));
     }
 }
 
@@ -313,7 +317,8 @@ void TMainForm::ShowUnreadableList() {
     UnreadableDialog->raise();
 }
 
-void TMainForm::EnableSearchControls(bool enabled) {
+void TMainForm::ShowSearchControls() {
+    const bool enabled = m_search.inputsEnabled();
     for (QWidget* w : std::initializer_list<QWidget*>{
              LabelPathForSearch, ComboBoxPath, ButtonBrowseFolder, SpeedButtonUpdateDrives,
              LabelMinimumSize, ComboBoxMinSize, LabelMiB, CheckBoxSearchInSubfolders,

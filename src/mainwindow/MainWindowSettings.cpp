@@ -142,7 +142,6 @@ void TMainForm::LoadWindowSettings() {
 }
 
 void TMainForm::SaveWindowSettings() {
-    StopSearch = true;
     if (m_settingsSaved) {
         return;
     }

@@ -53,8 +53,7 @@ bool HighRisk(const FileInfo& f) {
 } // namespace
 
 bool TMainForm::TrashOffered() const {
-    // A stopped walk may still deliver its last finds; the count it reports must stay true.
-    return StopSearch && !m_run && ListBox->selectionModel()->hasSelection();
+    return m_search.rowsMayBeRemoved() && ListBox->selectionModel()->hasSelection();
 }
 
 std::vector<int> TMainForm::SelectedRows() const {

@@ -79,7 +79,7 @@ void TMainForm::RetextTrayMenu() {
         return;
     }
     TrayShow->setText(Text(RowTrayShow));
-    TrayStartStop->setText(Text(StopSearch ? RowStartSearch : RowStopSearch));
+    TrayStartStop->setText(Text(m_search.searching() ? RowStopSearch : RowStartSearch));
     TrayExit->setText(Text(RowMenuExit));
 }
 

@@ -81,9 +81,9 @@ TMainForm::TMainForm(const QStringList& arguments, Services services, QWidget* p
 }
 
 TMainForm::~TMainForm() {
-    // The walkers are joined here, while the window is still whole: the last of them posts to
-    // it when the walk ends.
-    m_run.reset();
+    // Not joined here: a walker stuck in a system call (a dead network mount) must not hold up
+    // the close. Disconnected first, it never posts to the window again.
+    FinishInBackground(std::move(m_run));
 }
 
 QString TMainForm::Text(int row) const {
@@ -91,9 +91,9 @@ QString TMainForm::Text(int row) const {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // Closing ends a running search; the workers are joined when the window goes.
+    // Closing ends a running search; the walk is left to end on its own when the window goes.
     SaveWindowSettings();
-    StopSearch = true;
+    m_search.close();
     if (m_run) {
         m_run->stop();
     }

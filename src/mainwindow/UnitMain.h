@@ -16,6 +16,7 @@
 #include "ResultListModel.h"
 #include "ResultListView.h"
 #include "SearchRun.h"
+#include "SearchState.h"
 #include "ShownText.h"
 #include "StatusLabels.h"
 #include "SystemIcons.h"
@@ -91,8 +92,7 @@ public:
     QString HelpUrl;
     QString SearchEngineUrl;
 
-    // Search state. StopSearch is true while no search runs.
-    bool StopSearch = true;
+    // Search state.
     std::int64_t MinSizeBytes = 0;
     std::int64_t FoundCount = 0;
     std::int64_t FoundTotalSize = 0;
@@ -203,7 +203,8 @@ public:
     // The position of `extension` in `list` (exact comparison), or -1. Any thread.
     [[nodiscard]] static std::int32_t FindExtensionIcon(const ExtensionIconList& list,
                                                         const std::string& extension);
-    void EnableSearchControls(bool enabled);
+    // Enables what the search state allows.
+    void ShowSearchControls();
     void NotifySearchCompleted();
     void ListBoxClick();
     void RowAction(RowZone zone, int row);
@@ -260,7 +261,7 @@ public:
     void FitWindowToPanel();
     static constexpr int MinimumHeight = 585;
     [[nodiscard]] QString Text(int row) const;
-    [[nodiscard]] bool isSearching() const { return !StopSearch; }
+    [[nodiscard]] bool isSearching() const { return m_search.searching(); }
     // A second start's hand-over (SingleInstance): the window comes forward and out of the
     // minimised state; unless a search runs, a "/path" folder goes into the path box.
     void TakeHandOver(const QStringList& arguments, const QString& workingFolder);
@@ -322,6 +323,7 @@ private:
     std::vector<QIcon> m_trayFrames;
     CompletionSound* m_sound = nullptr;
     QActionGroup* m_sortKeys = nullptr;
+    SearchState m_search;
     bool m_searchWasStopped = false; // the last search ended by Stop: its list is partial
     QElapsedTimer m_searchClock;
     qint64 m_lastProgressMs = -1;

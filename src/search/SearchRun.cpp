@@ -1,5 +1,6 @@
 #include "SearchRun.h"
 
+#include <condition_variable>
 #include <thread>
 
 ScanOptions SearchRun::Wired(ScanOptions options, const std::shared_ptr<Finished>& finished) {
@@ -45,11 +46,41 @@ void SearchRun::disconnect() {
     m_finished->call = nullptr;
 }
 
+namespace {
+struct Finishing {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+// Never destroyed: a finishing thread may still hold it while the program ends.
+Finishing& Pending() {
+    static auto* pending = new Finishing;
+    return *pending;
+}
+} // namespace
+
 void FinishInBackground(std::unique_ptr<SearchRun> run) {
     if (!run) {
         return;
     }
     run->stop();
     run->disconnect();
-    std::thread([r = std::move(run)]() mutable { r.reset(); }).detach();
+    Finishing& pending = Pending();
+    {
+        const std::lock_guard lock(pending.mutex);
+        ++pending.running;
+    }
+    std::thread([r = std::move(run), &pending]() mutable {
+        r.reset();
+        const std::lock_guard lock(pending.mutex);
+        --pending.running;
+        pending.ended.notify_all();
+    }).detach();
+}
+
+bool WaitForBackgroundFinishes(std::chrono::milliseconds timeout) {
+    Finishing& pending = Pending();
+    std::unique_lock lock(pending.mutex);
+    return pending.ended.wait_for(lock, timeout, [&pending] { return pending.running == 0; });
 }

@@ -74,3 +74,8 @@ private:
 // Stops `run` and lets it end on a thread of its own, disconnected from its owner, so that a
 // walker stuck in a system call (a dead network mount) never holds up the caller.
 void FinishInBackground(std::unique_ptr<SearchRun> run);
+
+// Waits up to `timeout` for every run handed to FinishInBackground to end; false when one
+// still runs. The program's end asks this before it lets static objects go, and ends at once
+// (std::_Exit) when a walker stays stuck.
+[[nodiscard]] bool WaitForBackgroundFinishes(std::chrono::milliseconds timeout);

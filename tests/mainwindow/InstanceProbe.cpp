@@ -5,6 +5,7 @@
 // after each hand-over), "closing" (the window's close path runs). With BRONTELIX_PROBE_TRAY set
 // the window has a tray and minimises itself to it at once, then says "in the tray".
 
+#include "ExceptionGuard.h"
 #include "MainWindowInstance.h"
 #include "PathText.h"
 
@@ -39,7 +40,8 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
+    InitProgram();
     ProgramStart start = DefaultProgramStart();
     if (qEnvironmentVariableIsSet("BRONTELIX_PROBE_CHANNEL")) {
         start.channel = qEnvironmentVariable("BRONTELIX_PROBE_CHANNEL");
@@ -74,5 +76,7 @@ int main(int argc, char** argv) {
         });
         Say("first");
     };
-    return RunProgram(ProgramArguments(argc, argv), start);
+    const int code = RunGuarded([&] { return RunProgram(ProgramArguments(argc, argv), start); });
+    EndWithoutStuckWalks(code);
+    return code;
 }

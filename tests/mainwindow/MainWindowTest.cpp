@@ -195,6 +195,66 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
     }
+
+    // The search's states: each step from a given state, what it leads to and what the user
+    // may do then.
+    void searchStateTransitions() {
+        using P = SearchState::Phase;
+        enum class Step { Start, StopWalking, StopBeforeWalk, WalkEnded, Close };
+        const auto apply = [](SearchState& s, Step step) {
+            switch (step) {
+            case Step::Start:
+                return s.start();
+            case Step::StopWalking:
+                return s.stop(true);
+            case Step::StopBeforeWalk:
+                return s.stop(false);
+            case Step::WalkEnded:
+                return s.walkEnded();
+            case Step::Close:
+                s.close();
+                return true;
+            }
+            return false;
+        };
+        const struct {
+            std::vector<Step> steps;
+            bool lastAllowed;
+            P phase;
+            bool inputs;
+            bool removeRows;
+        } cases[] = {
+            {{}, true, P::Idle, true, true},
+            {{Step::Start}, true, P::Searching, false, false},
+            {{Step::Start, Step::StopWalking}, true, P::Stopping, true, false},
+            {{Step::Start, Step::StopBeforeWalk}, true, P::Idle, true, true},
+            {{Step::Start, Step::StopWalking, Step::WalkEnded}, true, P::Idle, true, true},
+            {{Step::Start, Step::StopWalking, Step::Start}, true, P::Searching, false, false},
+            {{Step::Start, Step::WalkEnded}, true, P::Idle, true, true},
+            // Steps the diagram has no arrow for change nothing.
+            {{Step::StopWalking}, false, P::Idle, true, true},
+            {{Step::Start, Step::Start}, false, P::Searching, false, false},
+            {{Step::Start, Step::StopWalking, Step::StopWalking}, false, P::Stopping, true, false},
+            {{Step::WalkEnded}, false, P::Idle, true, true},
+            // Closing is final.
+            {{Step::Start, Step::Close, Step::Start}, false, P::Closing, false, false},
+            {{Step::Start, Step::Close, Step::WalkEnded}, false, P::Closing, false, false},
+        };
+        for (const auto& c : cases) {
+            SearchState s;
+            bool allowed = true;
+            for (const Step step : c.steps) {
+                allowed = apply(s, step);
+            }
+            const QByteArray name = QByteArray::number(static_cast<int>(c.steps.size())) + " steps";
+            QVERIFY2(allowed == c.lastAllowed, name);
+            QVERIFY2(s.phase() == c.phase, name);
+            QVERIFY2(s.inputsEnabled() == c.inputs, name);
+            QVERIFY2(s.takesHandOverFolder() == c.inputs, name);
+            QVERIFY2(s.rowsMayBeRemoved() == c.removeRows, name);
+            QVERIFY2(s.searching() == (c.phase == P::Searching), name);
+        }
+    }
     void init() {
         m_rec = {};
         m_allow = INT_MAX;
@@ -1430,8 +1490,10 @@ private slots:
         QCOMPARE(w.FoundCount, 5);
     }
 
-    // Closing the window mid-search: the walkers are gone before the window is.
-    void destroyingTheWindowJoinsTheWalk() {
+    // Closing the window mid-search with a walker stuck in a system call (a dead network mount):
+    // the window goes at once and is never called again; the program's end waits for the walk
+    // a bounded time only.
+    void destroyingTheWindowDoesNotWaitForAStuckWalk() {
         const QString root = fixture();
         struct Sentinel {
             std::atomic<bool>* gone;
@@ -1442,7 +1504,7 @@ private slots:
         std::atomic<bool> open{false};
         TMainForm::Services s = services();
         s.adjustScan = [&](ScanOptions& o) {
-            auto sentinel = std::make_shared<Sentinel>(Sentinel{&gone});
+            auto sentinel = std::make_shared<Sentinel>(&gone);
             o.beforeFolder = [&, sentinel](const std::string&) {
                 held = true;
                 while (!open) {
@@ -1455,14 +1517,27 @@ private slots:
         w->ComboBoxMinSize->setEditText("0");
         w->ButtonStartStop->click();
         QTRY_VERIFY_WITH_TIMEOUT(held.load(), 10000);
-        std::thread opener([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            open = true;
+        // A watchdog, so that a window waiting for the walker fails instead of hanging.
+        std::atomic<bool> watchdogOpened{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 1000 && !open; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!open.exchange(true)) {
+                watchdogOpened = true;
+            }
         });
+        w->close();
         delete w;
-        const bool goneWithTheWindow = gone.load();
-        opener.join();
-        QVERIFY(goneWithTheWindow);
+        const bool walkStillStuck = !open.load() && !gone.load();
+        const bool programEndWouldWait = WaitForBackgroundFinishes(std::chrono::milliseconds(0));
+        open = true;
+        watchdog.join();
+        QVERIFY(walkStillStuck);
+        QVERIFY(!programEndWouldWait);
+        QVERIFY(!watchdogOpened);
+        QVERIFY(WaitForBackgroundFinishes(std::chrono::seconds(20)));
+        QVERIFY(gone.load());
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "SingleInstance.h"
 #include "HandOver.h"
+#include "PathText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -439,8 +440,9 @@ private slots:
         QTest::newRow("flood after a small header")
             << QList<QByteArray>{Header(10) + QByteArray(4 * HandOverMaxBody, 'a')} << false
             << QStringList{};
+        // A folder's name need not be UTF-8: its bytes arrive, each carried by a lone surrogate.
         QTest::newRow("not UTF-8") << QList<QByteArray>{Wire("/home/u", {"/path", "/srv/\xC3("})}
-                                   << false << QStringList{};
+                                   << true << QStringList{"/path", ExactPathText("/srv/\xC3(")};
         QTest::newRow("not the form")
             << QList<QByteArray>{Header(6) + QByteArray("/path\0", 6)} << false << QStringList{};
     }

@@ -17,8 +17,8 @@ desktop)
     entry="$prefix/share/applications/$desktop_id"
     desktop-file-validate "$entry" || fail "desktop-file-validate rejects $desktop_id"
     # Desktops match the running window to its launcher by the name the window gives Qt.
-    grep -q "setDesktopFileName(\"${desktop_id%.desktop}\")" "$source_dir/src/app/main.cpp" ||
-        fail "src/app/main.cpp does not name its launcher ${desktop_id%.desktop}"
+    grep -q "setDesktopFileName(\"${desktop_id%.desktop}\")" "$source_dir/src/mainwindow/MainWindowInstance.cpp" ||
+        fail "the program start (InitProgram) does not name its launcher ${desktop_id%.desktop}"
     key() { sed -n "s/^$1=//p" "$entry"; }
     [ -x "$prefix/bin/$(key Exec | cut -d' ' -f1)" ] || fail "Exec=$(key Exec) is not an installed program"
     [ -s "$prefix/share/icons/hicolor/scalable/apps/$(key Icon).svg" ] ||

@@ -75,7 +75,8 @@ struct Format {
     ExportEncoding encoding;
     const char* extension;
 };
-const Format kFormats[] = {
+// Every format, with each encoding it honours.
+const Format kWrittenFormats[] = {
     {"txt-utf8", ExportFormat::Txt, ExportEncoding::Utf8, ".txt"},
     {"txt-utf16", ExportFormat::Txt, ExportEncoding::Utf16le, ".txt"},
     {"htm-utf8", ExportFormat::Htm, ExportEncoding::Utf8, ".htm"},
@@ -116,7 +117,7 @@ TEST_F(ExportFiles, matchExpectedFilesByteForByte) {
     const bool update = std::getenv("BRONTELIX_UPDATE_EXPECTED") != nullptr;
     setenv("TZ", "UTC0", 1); // the CSV dates carry the offset
     tzset();
-    for (const Format& format : kFormats) {
+    for (const Format& format : kWrittenFormats) {
         for (const auto& [listName, list] :
              {std::pair{"empty", &empty}, std::pair{"three", &three}}) {
             for (const auto& [optionName, fullPath, mib] :
@@ -466,7 +467,7 @@ TEST_F(ExportFiles, anotherUsersLinksAndFilesInASharedFolder) {
          },
          nullptr, [&](const std::string& ext) { EXPECT_NE(Slurp(dir / ("victim" + ext)), kept); }},
     };
-    for (const Format& f : kFormats) {
+    for (const Format& f : kWrittenFormats) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(f.name) + ": " + c.name);
             fs::remove_all(dir);

@@ -133,7 +133,8 @@ constexpr bool KeysAreLowerCaseWords() {
     return true;
 }
 
-// Each list: entries that start with "." and end with one blank; only Unclassified has none.
+// Each list: lower-case entries (the lookup lower-cases the name's extension) that start with "."
+// and end with one blank; only Unclassified has none.
 constexpr bool ExtensionListsWellFormed() {
     for (const TypeClassRow& row : kTypeClasses) {
         const std::string_view list = row.extensions;
@@ -143,6 +144,11 @@ constexpr bool ExtensionListsWellFormed() {
         if (!list.empty() && (list.front() != '.' || list.back() != ' ' ||
                               list.find("  ") != std::string_view::npos)) {
             return false;
+        }
+        for (char c : list) {
+            if (c >= 'A' && c <= 'Z') {
+                return false;
+            }
         }
         for (std::size_t at = list.find(' '); at + 1 < list.size(); at = list.find(' ', at + 1)) {
             if (list[at + 1] != '.') {
@@ -163,4 +169,4 @@ static_assert(type_class_checks::Distinct(&TypeClassRow::name), "type names must
 static_assert(type_class_checks::Distinct(&TypeClassRow::icon), "type icons must differ");
 static_assert(type_class_checks::KeysAreLowerCaseWords(), "type keys: a-z, 0-9 and _ only");
 static_assert(type_class_checks::ExtensionListsWellFormed(),
-              "extensions: \".ext \" entries; only Unclassified has none");
+              "extensions: lower-case \".ext \" entries; only Unclassified has none");

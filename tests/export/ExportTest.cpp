@@ -2,6 +2,7 @@
 #include "../PythonRecords.h"
 #include "ErrorText.h"
 #include "ExportCleanup.h"
+#include "ExportFormats.h"
 #include "ExportPaths.h"
 #include "ExportWriters.h"
 #include "LanguageTable.h"
@@ -9,6 +10,7 @@
 #include "OpenExportFile.h"
 #include "TextEncoding.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -217,6 +220,36 @@ TEST(ExportPaths, formatAskedForByTheName) {
     for (const Case& c : cases) {
         EXPECT_EQ(ExportFormatForPath(c.path), c.format) << c.path;
     }
+}
+
+// Each row of kFormats read back the ways a user reaches it: a path with its extension (any
+// case) asks for it, a change of format swaps the extension for its own, and its writer makes a
+// file with its extension.
+TEST_F(ExportFiles, everyFormatRowReadsBackToItsFormat) {
+    const FileList none;
+    for (const ExportFormatRow& row : kFormats) {
+        SCOPED_TRACE(std::string(row.extension));
+        for (std::string_view extension : {row.extension, row.alsoExtension}) {
+            if (extension.empty()) {
+                continue;
+            }
+            std::string upper(extension);
+            for (char& c : upper) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            EXPECT_EQ(ExportFormatForPath("/x/list" + std::string(extension)), row.format);
+            EXPECT_EQ(ExportFormatForPath("/x/list" + upper), row.format);
+        }
+        for (const ExportFormatRow& from : kFormats) {
+            EXPECT_EQ(PathForFormat("/x/list" + std::string(from.extension), row.format),
+                      "/x/list" + std::string(row.extension));
+        }
+        ASSERT_TRUE(WriteExport((dir / "list").string(), row.format, ExportEncoding::Utf8,
+                                Input(none, true, false)));
+        EXPECT_TRUE(fs::exists(dir / ("list" + std::string(row.extension))));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(ExportFormatCount));
 }
 
 TEST_F(ExportFiles, failuresLeaveTheOldFileAndNoLeftovers) {

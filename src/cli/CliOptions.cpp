@@ -18,8 +18,13 @@ const Choices<PrintFormat> kPrintFormats = {{"list", PrintFormat::List},
                                             {"long", PrintFormat::Long},
                                             {"null", PrintFormat::Null},
                                             {"json", PrintFormat::Json}};
-const Choices<ExportFormat> kExportFormats = {
-    {"txt", ExportFormat::Txt}, {"htm", ExportFormat::Htm}, {"csv", ExportFormat::Csv}};
+const Choices<ExportFormat> kExportFormats = [] {
+    Choices<ExportFormat> choices;
+    for (const ExportFormatRow& row : kFormats) {
+        choices.emplace_back(std::string(row.cliWord), row.format);
+    }
+    return choices;
+}();
 const Choices<ExportEncoding> kEncodings = {{"utf8", ExportEncoding::Utf8},
                                             {"utf16le", ExportEncoding::Utf16le}};
 const Choices<SortKey> kSortKeys = {{"size", SortBySize},
@@ -70,6 +75,18 @@ CLI::Option* AddChoice(CLI::App& app, const std::string& names, const Choices<T>
     option->check(Check([find, &choices](const std::string& v) { return find(v) != choices.end(); },
                         "option " + name + " takes " + Alternatives(choices)));
     return option->option_text(text);
+}
+
+// "(default: from FILE's extension, else txt);", then a line for each format that has a note.
+std::string FormatHelp() {
+    std::string text = "(default: from FILE's extension, else " +
+                       std::string(ExportFormatRowOf(DefaultExportFormat).cliWord) + ");";
+    for (const ExportFormatRow& row : kFormats) {
+        if (!row.cliNote.empty()) {
+            text += "\n" + std::string(row.cliWord) + ": " + std::string(row.cliNote);
+        }
+    }
+    return text;
 }
 
 // The options and the folder, defined once for the parser and for --help.
@@ -145,9 +162,7 @@ void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folde
             Check([](const std::string& v) { return !v.empty(); }, "option --export needs a file"));
     AddChoice<ExportFormat>(
         app, "--format", kExportFormats, [&o](ExportFormat f) { o.format = f; },
-        Bars(kExportFormats),
-        "(default: from FILE's extension, else txt);\n"
-        "csv: always UTF-8, sizes in bytes, the fields of json");
+        Bars(kExportFormats), FormatHelp());
     AddChoice<ExportEncoding>(
         app, "--encoding", kEncodings, [&o](ExportEncoding e) { o.encoding = e; }, Bars(kEncodings),
         "(default utf8)");

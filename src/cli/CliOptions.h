@@ -2,6 +2,7 @@
 // The command line of brontelix-cli. This interface is fixed: other tools call it.
 
 #include "DateFilters.h"
+#include "ExportFormats.h"
 #include "ExportWriters.h"
 #include "SortList.h"
 

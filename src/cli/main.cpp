@@ -12,6 +12,7 @@
 #include "SortList.h"
 #include "TerminalText.h"
 #include "TextFormat.h"
+#include "TypeClasses.h"
 #include "Website.h"
 
 #include <chrono>
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-const char* TypeClassName(std::uint8_t c) {
-    static const char* const kNames[TypeClassCount] = {
-        "Video",         "Audio",      "RasterImage", "VectorImage", "DiscImage",  "Archive",
-        "Document",      "Executable", "WebPage",     "Temporary",   "SystemFile", "DataFile",
-        "Configuration", "Model3D",    "AdiAdt",      "SourceCode",  "Eta",        "Unclassified"};
-    return c < TypeClassCount ? kNames[c] : "Unclassified";
-}
 
 std::string IsoText(TDateTime t) {
     return FormatDateTimePattern(t, "yyyy-MM-dd'T'HH:mm:ss");
@@ -43,7 +36,8 @@ void PrintFile(const FileInfo& f, PrintFormat format, std::string& out) {
         out += std::to_string(f.FileSize) + '\t' + f.FullPath + '\n';
         break;
     case PrintFormat::Long:
-        out += std::to_string(f.FileSize) + '\t' + TypeClassName(f.TypeClass) + '\t' +
+        out += std::to_string(f.FileSize) + '\t' + std::string(TypeClassRowOf(f.TypeClass).name) +
+               '\t' +
                (f.RiskScore == NotAnalysed ? std::string("-") : std::to_string(f.RiskScore)) +
                '\t' + IsoText(f.CreationDate) + '\t' + IsoText(f.LastWriteDate) + '\t' +
                IsoText(f.LastAccessDate) + '\t' + f.FullPath + '\n';

@@ -2,6 +2,7 @@
 
 #include "DialogBanner.h"
 #include "ErrorText.h"
+#include "ExportFormats.h"
 #include "ExportPaths.h"
 #include "LanguageTable.h"
 #include "OpenExportFile.h"
@@ -55,7 +56,10 @@ TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox
     auto* options = new QGridLayout(GroupBoxExportOptions);
     LabelFileFormat = new QLabel(Text(RowFileFormat), GroupBoxExportOptions);
     ComboBoxFileFormat = new QComboBox(GroupBoxExportOptions);
-    ComboBoxFileFormat->addItems({"txt", "htm", "csv"});
+    for (const ExportFormatRow& row : kFormats) { // item k is format k
+        ComboBoxFileFormat->addItem(QString::fromUtf8(
+            row.dialogLabel.data(), static_cast<qsizetype>(row.dialogLabel.size())));
+    }
     LabelCharacterEncoding = new QLabel(Text(RowCharacterEncoding), GroupBoxExportOptions);
     ComboBoxCharacterEncoding = new QComboBox(GroupBoxExportOptions);
     ComboBoxCharacterEncoding->addItems({"UTF8", "UTF16-LE"});
@@ -114,14 +118,7 @@ TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox
 }
 
 ExportFormat TExportForm::ChosenFormat() const {
-    switch (ComboBoxFileFormat->currentIndex()) {
-    case 1:
-        return ExportFormat::Htm;
-    case 2:
-        return ExportFormat::Csv;
-    default:
-        return ExportFormat::Txt;
-    }
+    return ExportFormatRowOf(static_cast<ExportFormat>(ComboBoxFileFormat->currentIndex())).format;
 }
 
 QString TExportForm::Text(int row) const {
@@ -131,10 +128,7 @@ QString TExportForm::Text(int row) const {
 void TExportForm::ButtonBrowseClick() {
     const ExportFormat format = ChosenFormat();
     // "Text file (*.txt)|*.txt": the description before the bar is what Qt shows.
-    const QString filterRow = Text(format == ExportFormat::Htm   ? RowHypertextFileFilter
-                                   : format == ExportFormat::Csv ? RowCsvFileFilter
-                                                                 : RowTextFileFilter);
-    const QString filter = filterRow.section('|', 0, 0);
+    const QString filter = Text(ExportFormatRowOf(format).filterRow).section('|', 0, 0);
     const QString chosen = ChooseFile(
         QFileInfo(EditPath->text()).absolutePath(),
         QString::fromStdString(ProposedExportName(m_base.lang, m_base.locale, m_base.today)),
@@ -151,10 +145,10 @@ void TExportForm::ComboBoxFileFormatChange() {
         QString::fromStdString(PathForFormat(EditPath->text().toStdString(), format)));
     // A CSV file is UTF-8 with sizes in bytes whatever these say: they are greyed out, not
     // changed, so that the choices are there again for the other formats.
-    const bool csv = format == ExportFormat::Csv;
-    LabelCharacterEncoding->setEnabled(!csv);
-    ComboBoxCharacterEncoding->setEnabled(!csv);
-    CheckBoxSizeInMiB->setEnabled(!csv);
+    const bool fixed = ExportFormatRowOf(format).fixedEncodingAndUnits;
+    LabelCharacterEncoding->setEnabled(!fixed);
+    ComboBoxCharacterEncoding->setEnabled(!fixed);
+    CheckBoxSizeInMiB->setEnabled(!fixed);
 }
 
 bool TExportForm::ButtonExportClick() {

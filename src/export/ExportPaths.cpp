@@ -23,19 +23,8 @@ std::string DefaultExportPath(std::string_view home, int lang, const Locale& loc
     if (path.empty() || path.back() != '/') {
         path += '/';
     }
-    return path + ProposedExportName(lang, locale, today) + ".txt";
-}
-
-std::string_view ExportExtension(ExportFormat format) {
-    switch (format) {
-    case ExportFormat::Htm:
-        return ".htm";
-    case ExportFormat::Csv:
-        return ".csv";
-    case ExportFormat::Txt:
-        break;
-    }
-    return ".txt";
+    return path + ProposedExportName(lang, locale, today) +
+           std::string(ExportExtension(DefaultExportFormat));
 }
 
 std::string PathForFormat(std::string_view path, ExportFormat format) {
@@ -45,8 +34,8 @@ std::string PathForFormat(std::string_view path, ExportFormat format) {
     if (extension == want) {
         return result;
     }
-    for (ExportFormat other : {ExportFormat::Txt, ExportFormat::Htm, ExportFormat::Csv}) {
-        if (extension != ExportExtension(other)) {
+    for (const ExportFormatRow& other : kFormats) {
+        if (extension != other.extension) {
             continue;
         }
         for (std::size_t at = result.find(extension); at != std::string::npos;

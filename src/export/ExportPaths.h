@@ -12,15 +12,12 @@
 // does not point into folders that do not exist.
 [[nodiscard]] std::string DateForFileName(TDateTime today, const Locale& locale);
 
-// "<home>/List of found files <date>.txt" in the given language.
+// "<home>/List of found files <date>.txt" (the default format's extension) in the given language.
 [[nodiscard]] std::string DefaultExportPath(std::string_view home, int lang, const Locale& locale,
                                             TDateTime today);
 
 // The name Browse proposes: "List of found files <date>", no folder, no extension.
 [[nodiscard]] std::string ProposedExportName(int lang, const Locale& locale, TDateTime today);
-
-// The extension of a format's files: ".txt", ".htm" or ".csv".
-[[nodiscard]] std::string_view ExportExtension(ExportFormat format);
 
 // Keeps the extension of `path` in step with the chosen format: the same extension stays; the
 // extension of one of the other formats is replaced everywhere in the text (case-sensitively, as

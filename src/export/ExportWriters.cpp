@@ -8,6 +8,7 @@
 #include "TextFormat.h"
 
 #include <array>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -47,7 +48,7 @@ std::string_view ShownPath(const ExportInput& in, const FileInfo& f) {
 
 bool WriteText(const std::string& path, const ExportInput& in, Encoding encoding,
                std::string* refused) {
-    auto file = OpenExportFile(path, ".txt", refused);
+    auto file = OpenExportFile(path, ExportExtension(ExportFormat::Txt), refused);
     if (!file) {
         return false;
     }
@@ -149,7 +150,7 @@ const std::array<std::string, 18>& HtmlPieces() {
 
 bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding,
                std::string* refused) {
-    auto file = OpenExportFile(path, ".htm", refused);
+    auto file = OpenExportFile(path, ExportExtension(ExportFormat::Htm), refused);
     if (!file) {
         return false;
     }
@@ -200,9 +201,10 @@ bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding
 }
 
 // A header row and a row per file, the path or the name as the dialog asks; no title, date or
-// total, so that every row is a record.
-bool WriteCsv(const std::string& path, const ExportInput& in, std::string* refused) {
-    auto file = OpenExportFile(path, ".csv", refused);
+// total, so that every row is a record. Always UTF-8, whatever the encoding asked for.
+bool WriteCsv(const std::string& path, const ExportInput& in, Encoding /*encoding*/,
+              std::string* refused) {
+    auto file = OpenExportFile(path, ExportExtension(ExportFormat::Csv), refused);
     if (!file) {
         return false;
     }
@@ -217,6 +219,12 @@ bool WriteCsv(const std::string& path, const ExportInput& in, std::string* refus
     file->write(out);
     return file->commit();
 }
+
+// The writer of each format, in the order of kFormats.
+using Writer = bool (*)(const std::string& path, const ExportInput& in, Encoding encoding,
+                        std::string* refused);
+constexpr Writer kWriters[] = {WriteText, WriteHtml, WriteCsv};
+static_assert(std::size(kWriters) == ExportFormatCount, "every export format needs its writer");
 
 } // namespace
 
@@ -247,21 +255,17 @@ std::string EscapeHtml(std::string_view text) {
 bool WriteExport(const std::string& path, ExportFormat format, ExportEncoding encoding,
                  const ExportInput& in, std::string* refused) {
     const Encoding e = encoding == ExportEncoding::Utf8 ? Encoding::Utf8 : Encoding::Utf16;
-    switch (format) {
-    case ExportFormat::Htm:
-        return WriteHtml(path, in, e, refused);
-    case ExportFormat::Csv:
-        return WriteCsv(path, in, refused);
-    case ExportFormat::Txt:
-        break;
-    }
-    return WriteText(path, in, e, refused);
+    const auto k = static_cast<std::size_t>(ExportFormatRowOf(format).format);
+    return kWriters[k](path, in, e, refused);
 }
 
 ExportFormat ExportFormatForPath(std::string_view path) {
     const std::string extension = LowerAscii(PathExtension(path));
-    if (extension == ".csv") {
-        return ExportFormat::Csv;
+    for (const ExportFormatRow& row : kFormats) {
+        if (extension == row.extension ||
+            (!row.alsoExtension.empty() && extension == row.alsoExtension)) {
+            return row.format;
+        }
     }
-    return extension == ".htm" || extension == ".html" ? ExportFormat::Htm : ExportFormat::Txt;
+    return DefaultExportFormat;
 }

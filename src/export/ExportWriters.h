@@ -2,6 +2,7 @@
 // The text and HTML export files, in UTF-8 or UTF-16LE, each with its byte-order mark, and the
 // CSV file for spreadsheets and scripts.
 
+#include "ExportFormats.h"
 #include "Locale.h"
 #include "TDateTime.h"
 #include "UnitFileInfo.h"
@@ -24,10 +25,9 @@ struct ExportInput {
     std::string websiteUrl;
 };
 
-enum class ExportFormat { Txt, Htm, Csv };
 enum class ExportEncoding { Utf8, Utf16le };
 
-// Writes the whole file to `path` (with ".txt", ".htm" or ".csv" appended by the extension rule)
+// Writes the whole file to `path` (with the format's extension appended by the extension rule)
 // and returns true; false when the file could not be created or written, with errno telling why.
 // How the target is replaced or written (links, modes, devices) is told in OpenExportFile.h.
 // The caller reports the failure; a link or file refused as another user's (see WriteTarget.h)
@@ -38,8 +38,8 @@ enum class ExportEncoding { Utf8, Utf16le };
                                ExportEncoding encoding, const ExportInput& in,
                                std::string* refused = nullptr);
 
-// The format a name asks for: ".htm" or ".html" (any case) is HTML, ".csv" CSV, anything else
-// text.
+// The format a name asks for by its extension, any case (kFormats: ".htm" or ".html" is HTML,
+// ".csv" CSV); anything else the default, text.
 [[nodiscard]] ExportFormat ExportFormatForPath(std::string_view path);
 
 // "&", "<", ">" and '"' as character references, so that names cannot become markup.

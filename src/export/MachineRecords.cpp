@@ -60,12 +60,7 @@ std::string RiskText(std::uint8_t risk) {
 } // namespace
 
 std::string_view TypeClassKey(std::uint8_t typeClass) {
-    static constexpr std::string_view kKeys[TypeClassCount] = {
-        "video",       "audio",     "raster_image",  "vector_image", "disc_image",
-        "archive",     "document",  "executable",    "web_page",     "temporary",
-        "system_file", "data_file", "configuration", "model_3d",     "adi_adt",
-        "source_code", "eta",       "unclassified"};
-    return typeClass < TypeClassCount ? kKeys[typeClass] : kKeys[Unclassified];
+    return TypeClassRowOf(typeClass).key;
 }
 
 std::string IsoDateTimeWithOffset(TDateTime local) {

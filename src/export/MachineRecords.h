@@ -18,7 +18,8 @@
 #include <string>
 #include <string_view>
 
-// "video", "audio", "raster_image", ... "unclassified": fixed, for scripts to match on.
+// "video", "audio", "raster_image", ... "unclassified" (the keys of kTypeClasses); a value out of
+// range gives "unclassified".
 [[nodiscard]] std::string_view TypeClassKey(std::uint8_t typeClass);
 
 // "2026-12-15T08:01:02+01:00". The offset is the one the time zone had at that local time; in

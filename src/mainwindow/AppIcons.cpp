@@ -1,28 +1,21 @@
 #include "AppIcons.h"
 
+#include "TypeClasses.h"
+
 #include <QString>
 
-namespace {
-const char* const kListImageFiles[] = {
-    "class-00-video",         "class-01-audio",       "class-02-raster-image",
-    "class-03-vector-image",  "class-04-disc-image",  "class-05-archive",
-    "class-06-document",      "class-07-executable",  "class-08-web-page",
-    "class-09-temporary",     "class-10-system-file", "class-11-data-file",
-    "class-12-configuration", "class-13-model-3d",    "class-14-adi-adt",
-    "class-15-source-code",   "class-16-eta",         "class-17-unclassified",
-    "button-properties",      "button-web-search",
-};
-} // namespace
-
-QIcon AppIcon(const char* name) {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+QIcon AppIcon(std::string_view name) {
+    return QIcon(QStringLiteral(":/icons/%1.svg")
+                     .arg(QLatin1String(name.data(), static_cast<qsizetype>(name.size()))));
 }
 
 std::vector<QIcon> ListImages() {
     std::vector<QIcon> icons;
-    for (const char* name : kListImageFiles) {
-        icons.push_back(AppIcon(name));
+    for (const TypeClassRow& row : kTypeClasses) {
+        icons.push_back(AppIcon(row.icon));
     }
+    icons.push_back(AppIcon("button-properties"));
+    icons.push_back(AppIcon("button-web-search"));
     return icons;
 }
 

@@ -158,9 +158,8 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const int L = rect.left();
     const int T = rect.top();
-    const int iconIndex = f->TypeClass < TypeClassCount ? int{f->TypeClass} : int{Unclassified};
     PaintFileIcon(painter, QRect(L + 2, T + 1, 16, 16), *f, *m_settings,
-                  m_images[static_cast<std::size_t>(iconIndex)], m_systemIcons.get());
+                  m_images[TypeClassRowOf(f->TypeClass).typeClass], m_systemIcons.get());
 
     int x = L + 20;
     if (m_settings->ShowSize) {

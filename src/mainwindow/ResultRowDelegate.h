@@ -4,6 +4,7 @@
 // visible row. GUI thread only.
 
 #include "Locale.h"
+#include "TypeClasses.h"
 
 #include <QColor>
 #include <QIcon>
@@ -21,10 +22,10 @@ struct SystemRowIcons;
 
 inline constexpr int RowHeight = 18;
 inline constexpr int ButtonWidth = 18;
-// Icons of the list: 0..17 the type classes, then the two row buttons.
-inline constexpr int PropertiesButtonImage = 18;
-inline constexpr int WebSearchButtonImage = 19;
-inline constexpr int ListImageCount = 20;
+// Icons of the list: one per type class, indexed by class, then the two row buttons.
+inline constexpr int PropertiesButtonImage = TypeClassCount;
+inline constexpr int WebSearchButtonImage = TypeClassCount + 1;
+inline constexpr int ListImageCount = TypeClassCount + 2;
 
 // The text colour of a row for a deletion-risk score; none keeps the normal colour.
 [[nodiscard]] std::optional<QColor> RiskColour(std::uint8_t score);

@@ -4,34 +4,13 @@
 
 #include "AsciiCase.h"
 #include "TDateTime.h"
+#include "TypeClasses.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
-
-enum TypeClassIndex : std::uint8_t {
-    Video = 0,
-    Audio,
-    RasterImage,
-    VectorImage,
-    DiscImage,
-    Archive,
-    Document,
-    Executable,
-    WebPage,
-    Temporary,
-    SystemFile,
-    DataFile,
-    Configuration,
-    Model3D,
-    AdiAdt,
-    SourceCode,
-    Eta,
-    Unclassified,
-};
-inline constexpr int TypeClassCount = 18;
 
 // No registered icon; no registered icon and the file is an ".exe".
 inline constexpr std::int32_t NoIcon = -1;

@@ -2,6 +2,7 @@
 #include "../PythonRecords.h"
 #include "ErrorText.h"
 #include "ExportCleanup.h"
+#include "ExportFormats.h"
 #include "ExportPaths.h"
 #include "ExportWriters.h"
 #include "LanguageTable.h"
@@ -9,6 +10,7 @@
 #include "OpenExportFile.h"
 #include "TextEncoding.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -75,7 +78,8 @@ struct Format {
     ExportEncoding encoding;
     const char* extension;
 };
-const Format kFormats[] = {
+// Every format, with each encoding it honours.
+const Format kWrittenFormats[] = {
     {"txt-utf8", ExportFormat::Txt, ExportEncoding::Utf8, ".txt"},
     {"txt-utf16", ExportFormat::Txt, ExportEncoding::Utf16le, ".txt"},
     {"htm-utf8", ExportFormat::Htm, ExportEncoding::Utf8, ".htm"},
@@ -116,7 +120,7 @@ TEST_F(ExportFiles, matchExpectedFilesByteForByte) {
     const bool update = std::getenv("BRONTELIX_UPDATE_EXPECTED") != nullptr;
     setenv("TZ", "UTC0", 1); // the CSV dates carry the offset
     tzset();
-    for (const Format& format : kFormats) {
+    for (const Format& format : kWrittenFormats) {
         for (const auto& [listName, list] :
              {std::pair{"empty", &empty}, std::pair{"three", &three}}) {
             for (const auto& [optionName, fullPath, mib] :
@@ -216,6 +220,36 @@ TEST(ExportPaths, formatAskedForByTheName) {
     for (const Case& c : cases) {
         EXPECT_EQ(ExportFormatForPath(c.path), c.format) << c.path;
     }
+}
+
+// Each row of kFormats read back the ways a user reaches it: a path with its extension (any
+// case) asks for it, a change of format swaps the extension for its own, and its writer makes a
+// file with its extension.
+TEST_F(ExportFiles, everyFormatRowReadsBackToItsFormat) {
+    const FileList none;
+    for (const ExportFormatRow& row : kFormats) {
+        SCOPED_TRACE(std::string(row.extension));
+        for (std::string_view extension : {row.extension, row.alsoExtension}) {
+            if (extension.empty()) {
+                continue;
+            }
+            std::string upper(extension);
+            for (char& c : upper) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            EXPECT_EQ(ExportFormatForPath("/x/list" + std::string(extension)), row.format);
+            EXPECT_EQ(ExportFormatForPath("/x/list" + upper), row.format);
+        }
+        for (const ExportFormatRow& from : kFormats) {
+            EXPECT_EQ(PathForFormat("/x/list" + std::string(from.extension), row.format),
+                      "/x/list" + std::string(row.extension));
+        }
+        ASSERT_TRUE(WriteExport((dir / "list").string(), row.format, ExportEncoding::Utf8,
+                                Input(none, true, false)));
+        EXPECT_TRUE(fs::exists(dir / ("list" + std::string(row.extension))));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(ExportFormatCount));
 }
 
 TEST_F(ExportFiles, failuresLeaveTheOldFileAndNoLeftovers) {
@@ -466,7 +500,7 @@ TEST_F(ExportFiles, anotherUsersLinksAndFilesInASharedFolder) {
          },
          nullptr, [&](const std::string& ext) { EXPECT_NE(Slurp(dir / ("victim" + ext)), kept); }},
     };
-    for (const Format& f : kFormats) {
+    for (const Format& f : kWrittenFormats) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(f.name) + ": " + c.name);
             fs::remove_all(dir);

@@ -1,14 +1,16 @@
 // The colours of the result list's rows, worked out for a light and a dark palette: every text
 // stands out from its row by at least 4.5:1 (relative luminance, as the Web Content
 // Accessibility Guidelines measure it), the risk colours keep their hues, and a selected row
-// of a scored file shows its risk as a band behind its icon.
+// of a scored file shows its risk as a band behind its icon. Every type class has its icon.
 
+#include "AppIcons.h"
 #include "ListShowsARow.h"
 #include "ReadableColours.h"
 #include "ResultRowDelegate.h"
 #include "UnitMain.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
@@ -154,6 +156,23 @@ private slots:
                     QVERIFY(!(px.red() > 200 && px.green() < 80 && px.blue() < 80));
                 }
             }
+        }
+    }
+
+    // The icon files are found at run time, so a class whose file is missing or misnamed would
+    // only show an empty cell: every class has its picture, at the index of its class.
+    void everyTypeClassHasItsIcon() {
+        const std::vector<QIcon> images = ListImages();
+        QCOMPARE(images.size(), static_cast<std::size_t>(ListImageCount));
+        for (const TypeClassRow& row : kTypeClasses) {
+            const QString file = QStringLiteral(":/icons/%1.svg")
+                                     .arg(QString::fromUtf8(
+                                         row.icon.data(), static_cast<qsizetype>(row.icon.size())));
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QVERIFY2(!images[row.typeClass].pixmap(16, 16).isNull(), qPrintable(file));
+        }
+        for (const int button : {PropertiesButtonImage, WebSearchButtonImage}) {
+            QVERIFY(!images[static_cast<std::size_t>(button)].pixmap(16, 16).isNull());
         }
     }
 };

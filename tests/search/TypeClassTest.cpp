@@ -93,3 +93,21 @@ TEST(TypeClassOf, agreesWithThePlainListSearchForEveryEntry) {
         }
     }
 }
+
+// A class whose every extension an earlier list already takes would be listed but never given:
+// each class with a list gets at least one file by an entry of its own.
+TEST(TypeClasses, everyClassWithAListIsReachedByOneOfItsEntries) {
+    for (const TypeClassRow& row : kTypeClasses) {
+        if (row.extensions.empty()) {
+            continue;
+        }
+        bool reached = false;
+        for (std::size_t start = 0; start < row.extensions.size() && !reached;) {
+            const std::size_t end = row.extensions.find(' ', start);
+            const std::string_view entry = row.extensions.substr(start, end - start);
+            reached = TypeClassOf(ExtensionOf(entry)) == row.typeClass;
+            start = end + 1;
+        }
+        EXPECT_TRUE(reached) << row.key;
+    }
+}

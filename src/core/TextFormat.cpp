@@ -144,7 +144,7 @@ std::string StatusCountText(std::int64_t count, int lang) {
 
 std::string StatusTotalText(std::int64_t totalBytes, int lang, const Locale& locale) {
     return std::string(LanguageText(RowTotalSize, lang)) +
-           FormatFixed2(static_cast<double>(totalBytes) / 1048576.0, locale) +
+           FormatFixed2(static_cast<double>(totalBytes) / BytesPerMiB, locale) +
            std::string(LanguageText(RowStatusMiB, lang)) + " (" +
            FormatGrouped(totalBytes, locale) + std::string(LanguageText(RowStatusBytes, lang)) +
            ")";
@@ -157,7 +157,7 @@ std::string StatusStartTotalText(int lang) {
 }
 
 std::string ListSizeText(std::int64_t bytes, int lang, const Locale& locale) {
-    return FormatFixed2(static_cast<double>(bytes) / 1048576.0, locale) +
+    return FormatFixed2(static_cast<double>(bytes) / BytesPerMiB, locale) +
            std::string(LanguageText(RowStatusMiB, lang));
 }
 
@@ -165,7 +165,7 @@ std::string SizeToText(bool inMiB, bool withTab, std::int64_t bytes, int lang,
                        const Locale& locale) {
     std::string text;
     if (inMiB) {
-        text = FormatFixed2(static_cast<double>(bytes) / 1048576.0, locale) +
+        text = FormatFixed2(static_cast<double>(bytes) / BytesPerMiB, locale) +
                std::string(LanguageText(RowStatusMiB, lang));
     } else {
         int power = 0;
@@ -394,7 +394,7 @@ std::optional<std::int64_t> MinSizeBytesFromText(std::string_view text, const Lo
         const double huge = std::numeric_limits<double>::infinity();
         mib = !AtLeastOne(s) ? 0.0 : s[0] == '-' ? -huge : huge; // saturates below
     }
-    const double bytes = std::trunc(mib * 1048576.0);
+    const double bytes = std::trunc(mib * BytesPerMiB);
     if (bytes < 0) {
         // No file is smaller than nothing: a negative size is a typing error, not "everything".
         return std::nullopt;

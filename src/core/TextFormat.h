@@ -19,6 +19,8 @@
 // A whole number with the locale's thousands separator: "1,234,567,890".
 [[nodiscard]] std::string FormatGrouped(std::int64_t value, const Locale& locale);
 
+inline constexpr double BytesPerMiB = 1024.0 * 1024.0;
+
 // Status bar: "Files: 12" and "Total size: 1177.38 MiB (1,234,567,890 B)".
 [[nodiscard]] std::string StatusCountText(std::int64_t count, int lang);
 [[nodiscard]] std::string StatusTotalText(std::int64_t totalBytes, int lang, const Locale& locale);

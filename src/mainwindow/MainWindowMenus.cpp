@@ -55,7 +55,7 @@ void TMainForm::BuildMenus() {
         a->setData(item.lang);
         languages->addAction(a);
         LanguageItems[item.lang] = a;
-        connect(a, &QAction::triggered, this, [this, lang = item.lang] { EnglishClick(lang); });
+        connect(a, &QAction::triggered, this, [this, lang = item.lang] { LanguageClick(lang); });
     }
     MenuSettings = Item(MenuControl, QKeySequence("Ctrl+F12"));
     connect(MenuSettings, &QAction::triggered, this, &TMainForm::MenuSettingsClick);
@@ -81,7 +81,7 @@ void TMainForm::BuildMenus() {
         (*action)->setData(tag++);
         m_sortKeys->addAction(*action);
         QAction* self = *action;
-        connect(self, &QAction::triggered, this, [this, self] { MenuFileSizeClick(self); });
+        connect(self, &QAction::triggered, this, [this, self] { SortKeyClick(self); });
     }
     MenuSorting->addSeparator();
     auto* directions = new QActionGroup(this);
@@ -110,7 +110,7 @@ void TMainForm::CheckLanguageMenuItem() {
     }
 }
 
-void TMainForm::EnglishClick(int lang) {
+void TMainForm::LanguageClick(int lang) {
     LanguageItems[lang]->setChecked(true);
     Settings.Lang = lang;
     ListBox->viewport()->update();
@@ -173,7 +173,7 @@ void TMainForm::ApplyLanguage() {
          {ComboBoxCompareCreated, ComboBoxCompareModified, ComboBoxCompareAccessed}) {
         const int kept = periods->currentIndex();
         periods->clear();
-        for (int p = 0; p < 6; ++p) {
+        for (int p = 0; p < PeriodCount; ++p) {
             periods->addItem(QString::fromUtf8(PeriodName(p, Settings.Lang)));
         }
         periods->setCurrentIndex(kept < 0 ? 0 : kept);
@@ -197,7 +197,7 @@ int TMainForm::SortCode(QAction* key) const {
     return key->data().toInt() + (MenuAscending->isChecked() ? SortAscending : 0);
 }
 
-void TMainForm::MenuFileSizeClick(QAction* sender) {
+void TMainForm::SortKeyClick(QAction* sender) {
     sender->setChecked(true);
     const int code = SortCode(sender);
     if (Model->rowCount() == 0) {
@@ -218,7 +218,7 @@ void TMainForm::MenuAscendingClick(QAction* sender) {
     for (QAction* key :
          {MenuFileSize, MenuCreationDate, MenuLastAccessDate, MenuLastWriteDate, MenuFileType}) {
         if (key->isChecked()) {
-            MenuFileSizeClick(key);
+            SortKeyClick(key);
             break;
         }
     }

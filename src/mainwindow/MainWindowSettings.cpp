@@ -111,7 +111,7 @@ void TMainForm::LoadWindowSettings() {
     CheckBoxOneFileSystem->setChecked(Settings.OneFileSystem);
     for (int i = 0; i < 3; ++i) {
         // The period names come with the language; the index must hold until they do.
-        while (periods[i]->count() < 6) {
+        while (periods[i]->count() < PeriodCount) {
             periods[i]->addItem(QString());
         }
         periods[i]->setCurrentIndex(window.compareIndex[static_cast<std::size_t>(i)]);

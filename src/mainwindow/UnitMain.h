@@ -195,7 +195,8 @@ public:
     void BrowseForFolder();
     void ApplyLanguage();
     void CheckLanguageMenuItem();
-    void EnglishClick(int lang);
+    // A language chosen in the Language menu.
+    void LanguageClick(int lang);
     void ButtonStartStopClick();
     // Starts loading the registered file-type icons, once per run; systemIconsLoaded() follows
     // when they are there. Never blocks the window.
@@ -236,7 +237,8 @@ public:
     void ShowCountAndTotal();
     // The search state's clock is shown again at most this often (milliseconds).
     static constexpr int ProgressIntervalMs = 250;
-    void MenuFileSizeClick(QAction* sender);
+    // A sort key chosen in the Sorting menu (the action names the key).
+    void SortKeyClick(QAction* sender);
     void MenuAscendingClick(QAction* sender);
     void MenuExportClick();
     void MenuHelpOnlineClick();

@@ -12,9 +12,10 @@ enum DatePeriod : int {
     PeriodThisYear = 4,
     PeriodEarlier = 5,
 };
+inline constexpr int PeriodCount = PeriodEarlier + 1;
 
 // A snapshot of the filters at the start of a search: which are on, and each list's index
-// (-1 or any other value outside 0..5 lets every file through).
+// (-1 or any other value outside 0..PeriodCount-1 lets every file through).
 struct DateFilterSettings {
     bool CompareCreated = false;
     bool CompareModified = false;

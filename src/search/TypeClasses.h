@@ -41,9 +41,9 @@ struct TypeClassRow {
     // The icon of the class in the list: resources/icons/<icon>.svg.
     std::string_view icon;
     // The extensions of the class, lower case, each with its dot and followed by one blank.
-    // Kept exactly as shipped, odd and duplicate entries included: the lookup's first-occurrence
-    // rule makes some of them unreachable, and the classes users see depend on it. Empty only
-    // for Unclassified.
+    // Odd and duplicate entries are kept on purpose: the lookup takes the first class that names
+    // an extension, so an entry repeated in a later class is unreachable there, and the class a
+    // user sees for such a file (and its exports) must not change. Empty only for Unclassified.
     std::string_view extensions;
 };
 

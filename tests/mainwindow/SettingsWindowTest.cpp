@@ -117,7 +117,7 @@ private slots:
             w.CheckBoxOneFileSystem->setChecked(true);
             w.ComboBoxMinSize->setEditText("2.5");
             w.ComboBoxCompareModified->setCurrentIndex(3);
-            w.EnglishClick(LangPolish);
+            w.LanguageClick(LangPolish);
             w.move(140, 120);
             w.close();
         }

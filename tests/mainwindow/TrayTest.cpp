@@ -146,7 +146,7 @@ private slots:
         w.show();
         QCOMPARE(w.TrayIcon->contextMenu(), w.TrayMenu);
         for (int lang = 0; lang < LanguageCount; ++lang) {
-            w.EnglishClick(lang);
+            w.LanguageClick(lang);
             QCOMPARE(w.TrayShow->text(), Row(RowTrayShow, lang));
             QCOMPARE(w.TrayStartStop->text(), Row(RowStartSearch, lang));
             QCOMPARE(w.TrayExit->text(), Row(RowMenuExit, lang));

@@ -40,7 +40,7 @@ TEST(TypeClassOf, followsTheFirstOccurrenceRule) {
     EXPECT_EQ(TypeClassOf(""), Unclassified);
 }
 
-TEST(TypeExtensions, keepsTheShippedListsVerbatim) {
+TEST(TypeExtensions, keepsTheListsVerbatim) {
     ASSERT_EQ(TypeExtensions.size(), 17u);
     EXPECT_EQ(TypeExtensions[3], ".eps .cdr ");
     EXPECT_EQ(TypeExtensions[15], ".b .bbc .c .cc .ci .cpp .cp .cc .cxx .d .h .hh .hpp .pas ");

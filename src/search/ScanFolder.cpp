@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -456,12 +457,27 @@ bool FolderScan::start() {
     if (m_options.analyze) {
         m_swapFiles = ActiveSwapFiles();
     }
+    // One "now" for the whole walk: files are judged by the same day however long it takes.
+    m_now = m_options.now();
     const int jobs = m_options.jobs > 0 ? m_options.jobs : DefaultScanJobs();
     std::lock_guard lock(m_mutex);
     m_pending.push_back({m_root, nullptr});
-    m_running = jobs;
+    // Each worker is counted only once it exists, so that a thread the system refuses never
+    // leaves the walk waiting for a worker that will not end it.
     for (int i = 0; i < jobs; ++i) {
-        m_threads.emplace_back([this] { worker(); });
+        try {
+            std::thread t = m_options.makeThread ? m_options.makeThread([this] { worker(); })
+                                                 : std::thread([this] { worker(); });
+            m_threads.push_back(std::move(t));
+            ++m_running;
+        } catch (const std::system_error& e) {
+            if (m_running > 0) {
+                break; // the workers made walk the whole tree between them
+            }
+            m_pending.clear();
+            m_rootError = e.code().value() != 0 ? e.code().value() : EAGAIN;
+            return false;
+        }
     }
     return true;
 }
@@ -673,8 +689,7 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
         const TDateTime accessed = LocalTime(st.access);
         const TDateTime modified = LocalTime(st.modification);
         if (m_options.dateFilters.anyOn() &&
-            !PassesDateFilters(created, modified, accessed, m_options.dateFilters,
-                               m_options.now())) {
+            !PassesDateFilters(created, modified, accessed, m_options.dateFilters, m_now)) {
             continue;
         }
         found.push_back(

@@ -48,6 +48,9 @@ struct ScanOptions {
     std::function<void()> finished;
     // Called by a worker before it reads each folder (tests hold the walk here).
     std::function<void(const std::string& folder)> beforeFolder;
+    // Makes each walker thread; empty means std::thread. May throw std::system_error as the
+    // system's thread creation does (tests make it fail here).
+    std::function<std::thread(std::function<void()> work)> makeThread;
 };
 
 struct UnreadableFolder {
@@ -121,8 +124,9 @@ public:
     FolderScan(const FolderScan&) = delete;
     FolderScan& operator=(const FolderScan&) = delete;
 
-    // Opens the root and starts the workers. False when the root cannot be opened as a folder;
-    // rootError() then holds the errno.
+    // Opens the root, reads the clock once for the whole walk, and starts the workers. False
+    // when the root cannot be opened as a folder or not one worker can be started; rootError()
+    // then holds the errno, and nothing runs. Fewer workers than asked walk the whole tree.
     [[nodiscard]] bool start();
     [[nodiscard]] int rootError() const { return m_rootError; }
     [[nodiscard]] const std::string& root() const { return m_root; }
@@ -186,6 +190,7 @@ private:
     ExcludeRules m_excludes;
     int m_rootFd = -1; // held for the whole walk: folders without a held parent open below it
     int m_rootError = 0;
+    TDateTime m_now = 0; // the date filters' "now", read once at the start
     std::atomic<int> m_heldFolderFds{0};
     std::unordered_set<std::string> m_skippedMounts; // pseudo file systems below the root
     std::vector<std::string> m_swapFiles;

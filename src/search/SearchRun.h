@@ -24,7 +24,8 @@ public:
     SearchRun(const SearchRun&) = delete;
     SearchRun& operator=(const SearchRun&) = delete;
 
-    // False when the root cannot be opened as a folder; rootError() then holds the errno.
+    // False when the root cannot be opened as a folder or no walker thread can be started;
+    // rootError() then holds the errno, and the run has ended.
     [[nodiscard]] bool start();
     [[nodiscard]] int rootError() const { return m_scan.rootError(); }
     [[nodiscard]] const std::string& root() const { return m_scan.root(); }

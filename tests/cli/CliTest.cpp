@@ -282,34 +282,46 @@ TEST_F(CliTree, longFormatAndNoSubfolders) {
     EXPECT_NE(got[0].find('T'), std::string::npos);
 }
 
-TEST(Cli, errorsAndExitCodes) {
+// The fixture tree stands for any folder: small, and the same on every machine.
+TEST_F(CliTree, errorsAndExitCodes) {
+    const std::string tree = Quote(root.string());
     struct Case {
         std::string args;
         int exitCode;
         std::string errPart;
     } cases[] = {
-        {"-s abc /tmp", 2, "Invalid data"},
-        {"-s '' /tmp", 2, "Invalid data"},
-        {"-s -1 /tmp", 2, "Invalid data"},
-        {"--bogus /tmp", 2, "Usage: brontelix-cli"},
-        {"-j 0 /tmp", 2, "Usage"},
-        {"--created someday /tmp", 2, "Usage"},
+        {"-s abc " + tree, 2, "Invalid data"},
+        {"-s '' " + tree, 2, "Invalid data"},
+        {"-s -1 " + tree, 2, "Invalid data"},
+        {"--bogus " + tree, 2, "Usage: brontelix-cli"},
+        {"-j 0 " + tree, 2, "Usage"},
+        {"--created someday " + tree, 2, "Usage"},
         {"", 2, "Usage"},
         {"/nonexistent/folder", 1, "/nonexistent/folder"},
-        {"-q -s 100000 /tmp", 0, ""},
+        {"-q -s 100000 " + tree, 0, ""},
         {"--help", 0, ""},
         // An unset variable in a script is no search of the root.
         {"-q -n -s 100000 ''", 2, "FOLDER is empty\nUsage"},
-        {"-q -n -s 100000 --lang '' /tmp", 2, "unknown language \nUsage"},
-        {"-q -n -s 100000 --lang xx /tmp", 2, "unknown language xx\nUsage"},
-        {"-q -n -s 100000 --lang de_AT.UTF-8 /tmp", 0, ""},
+        {"-q -n -s 100000 --lang '' " + tree, 2, "unknown language \nUsage"},
+        {"-q -n -s 100000 --lang xx " + tree, 2, "unknown language xx\nUsage"},
+        {"-q -n -s 100000 --lang de_AT.UTF-8 " + tree, 0, ""},
     };
     for (const Case& c : cases) {
         const Result r = Shell(kCli + " " + c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.args << "\n" << r.err;
     }
-    EXPECT_EQ(Shell(kCli + " -q -s 100000 /tmp").err, ""); // quiet means quiet
+    // Quiet means quiet, even with a folder that cannot be read (where it is locked for us).
+    const Result quiet = Shell(AsNobody(kCli + " -q -s 100000 " + tree));
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    const Result told = Shell(AsNobody(kCli + " -s 100000 " + tree));
+    EXPECT_EQ(told.exitCode, 0) << told.err;
+    EXPECT_NE(told.err.find("Files: 0"), std::string::npos) << told.err;
+    if (geteuid() == 0) {
+        EXPECT_NE(told.err.find(LanguageText(RowUnreadableFolders, LangEnglish)), std::string::npos)
+            << told.err;
+    }
 }
 
 TEST(Cli, interruptStopsAndSummarisesWhatWasFound) {

@@ -358,6 +358,8 @@ TEST(LanguageTableTest, LanguageFromLocaleCode) {
         {"ru-RU", LangRussian, LangRussian},
         {"uk_UA.utf8", LangUkrainian, LangUkrainian},
         {"be_BY@latin", LangBelarusian, LangBelarusian},
+        {"be@latin", LangBelarusian, LangBelarusian}, // a modifier right after the language
+        {"de@euro", LangGerman, LangGerman},
         {"pl.ISO-8859-2", LangPolish, LangPolish},
         {"PL_pl", LangPolish, LangPolish},
         {"En_GB", LangEnglish, LangEnglish},

@@ -860,6 +860,7 @@ TEST_F(ExportFiles, csvReadsBackAsTheListedFiles) {
         {"say \"cheese\".jpg", "say \"cheese\".jpg", "/d/say \"cheese\".jpg"},
         {"new\nline.mkv", "new\nline.mkv", "/d/new\nline.mkv"},
         {"cr\rlf\r\n.bin", "cr\rlf\r\n.bin", "/d/cr\rlf\r\n.bin"},
+        {"bare\rcr.bin", "bare\rcr.bin", "/d/bare\rcr.bin"},
         {"caf\xE9.iso", "caf" + fffd + ".iso", "/d/caf" + fffd + ".iso"},
         {"\xD0\xB6\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xF0\x9D\x84\x9E.mkv",
          "\xD0\xB6\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xF0\x9D\x84\x9E.mkv",
@@ -870,6 +871,7 @@ TEST_F(ExportFiles, csvReadsBackAsTheListedFiles) {
         {"-1", "'-1", "/d/-1"},
         {"@SUM(A1)", "'@SUM(A1)", "/d/@SUM(A1)"},
         {"\tlead", "'\tlead", "/d/\tlead"},
+        {"\rlead", "'\rlead", "/d/\rlead"},
         {"'quoted", "'quoted", "/d/'quoted"},
         {"tab\tand\x01ctl", "tab\tand\x01ctl", "/d/tab\tand\x01ctl"},
     };

@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -64,6 +63,18 @@ struct Recorder {
 };
 
 } // namespace
+
+// Sets its flag when freed: held by a walk's options, it tells that the walk's workers are gone.
+class GoneFlag {
+public:
+    explicit GoneFlag(std::atomic<bool>& gone) : m_gone(gone) {}
+    ~GoneFlag() { m_gone = true; }
+    GoneFlag(const GoneFlag&) = delete;
+    GoneFlag& operator=(const GoneFlag&) = delete;
+
+private:
+    std::atomic<bool>& m_gone;
+};
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -472,15 +483,21 @@ private slots:
                                  5000);
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusPanels[0]->text(), Row(RowSearching) + " 0:01", 5000);
 
-        // The window answers while the walk is held: timers fire, boxes toggle.
-        QElapsedTimer clock;
-        clock.start();
+        // The window answers while the walk is held at its gate: timers fire, boxes toggle,
+        // and the walk is still held when they do.
+        QTRY_VERIFY_WITH_TIMEOUT(m_seen.load() > 0, 10000); // a walker waits at the gate
+        const int seenWhileHeld = m_seen.load();
         bool ticked = false;
-        QTimer::singleShot(10, this, [&] { ticked = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(ticked, 2000);
-        QVERIFY(clock.elapsed() < 1500);
+        bool heldWhenTicked = false;
+        QTimer::singleShot(10, this, [&] {
+            ticked = true;
+            heldWhenTicked = w.isSearching() && m_allow.load() == 0 && m_seen == seenWhileHeld;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ticked, 10000);
+        QVERIFY(heldWhenTicked);
         w.CheckBoxShowSize->setChecked(false);
         QVERIFY(!w.Settings.ShowSize);
+        QVERIFY(w.isSearching());
 
         // Let a few files through, then Stop.
         m_allow = 5;
@@ -1443,11 +1460,13 @@ private slots:
         const QString root = fixture();
         std::atomic<bool> open{false};
         std::atomic<bool> held{false};
+        std::atomic<bool> oldWalkGone{false}; // its options freed: its workers have ended
         int runs = 0;
         TMainForm::Services s = services();
         s.adjustScan = [&](ScanOptions& o) {
             if (++runs == 1) {
-                o.beforeFolder = [&](const std::string&) {
+                auto sentinel = std::make_shared<GoneFlag>(oldWalkGone);
+                o.beforeFolder = [&, sentinel](const std::string&) {
                     held = true;
                     while (!open) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -1484,8 +1503,11 @@ private slots:
         QCOMPARE(runs, 2);
         QCOMPARE(listed, 5);
         QCOMPARE(w.FoundCount, 5);
-        // The old walk's end arrives late and changes nothing.
-        QTest::qWait(50);
+        // The old walk's end arrives late and changes nothing: once its workers are gone,
+        // whatever they left for the window has been delivered.
+        QTRY_VERIFY_WITH_TIMEOUT(oldWalkGone.load(), 10000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(w.Model->rowCount(), 5);
         QCOMPARE(w.FoundCount, 5);
     }
@@ -1495,16 +1517,12 @@ private slots:
     // a bounded time only.
     void destroyingTheWindowDoesNotWaitForAStuckWalk() {
         const QString root = fixture();
-        struct Sentinel {
-            std::atomic<bool>* gone;
-            ~Sentinel() { *gone = true; }
-        };
         std::atomic<bool> gone{false};
         std::atomic<bool> held{false};
         std::atomic<bool> open{false};
         TMainForm::Services s = services();
         s.adjustScan = [&](ScanOptions& o) {
-            auto sentinel = std::make_shared<Sentinel>(&gone);
+            auto sentinel = std::make_shared<GoneFlag>(gone);
             o.beforeFolder = [&, sentinel](const std::string&) {
                 held = true;
                 while (!open) {

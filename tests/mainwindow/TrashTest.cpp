@@ -339,6 +339,34 @@ private slots:
         }
     }
 
+    // Where the second question begins: the file as the analysis would have scored it.
+    void theSecondQuestionBeginsAtRiskSeven_data() {
+        QTest::addColumn<int>("score");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("6: one question") << 6 << 1;
+        QTest::newRow("7: a second question") << 7 << 2;
+        QTest::newRow("10: a second question") << 10 << 2;
+        QTest::newRow("not analysed: one question") << int{NotAnalysed} << 1;
+    }
+    void theSecondQuestionBeginsAtRiskSeven() {
+        QFETCH(int, score);
+        QFETCH(int, questions);
+        const QString root = fixture({{"scored.bin", 2}});
+        TMainForm w({}, services());
+        QVERIFY(SearchTo(w, root, "1"));
+        QCOMPARE(w.Model->rowCount(), 1);
+        FileInfo scored = *w.Model->fileAt(0);
+        scored.RiskScore = static_cast<std::uint8_t>(score);
+        w.Model->clear();
+        std::vector<FileInfo> rows{scored};
+        w.Model->appendBatch(std::move(rows));
+        select(w, {0});
+        m_answers = {true, true};
+        w.MoveSelectedToTrash();
+        QCOMPARE(m_questions.size(), questions);
+        QVERIFY(inTrash(root + "/scored.bin"));
+    }
+
     void aDoubleClickUsesTheButtonsOfItsOwnRow() {
         // A file of a known type and one of none (which alone has the web-search button).
         const QString root = fixture({{"a.mkv", 2}, {"b", 3}});

@@ -47,6 +47,19 @@ TEST(FileIdentity, thePathMustStillNameTheFileThatWasListed) {
              fs::rename(p.string() + ".new", p);
          },
          IdentityCheck::Changed},
+        {"replaced by a copy that keeps its size and time (cp -p): another inode",
+         [](const fs::path& p) {
+             fs::copy_file(p, p.string() + ".copy");
+             ModifiedAt(p.string() + ".copy", 1700000000, 0);
+             fs::rename(p.string() + ".copy", p);
+         },
+         IdentityCheck::Changed},
+        {"grown in place, its time set back",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::app) << "x";
+             ModifiedAt(p, 1700000000, 0);
+         },
+         IdentityCheck::Changed},
         {"rewritten in place, same size, one nanosecond later",
          [](const fs::path& p) { ModifiedAt(p, 1700000000, 1); }, IdentityCheck::Changed},
         {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "x"; },
@@ -83,6 +96,19 @@ TEST(FileIdentity, thePathMustStillNameTheFileThatWasListed) {
             EXPECT_EQ(outcome, DeleteOutcome::Changed) << c.what;
             EXPECT_EQ(fs::symlink_status(p).type() != fs::file_type::not_found, there) << c.what;
         }
+    }
+    // Only a regular file is a listed file: a FIFO or a folder described exactly as it is now
+    // is neither removed nor "the same".
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = dir / "folder";
+    fs::create_directory(folder);
+    for (const fs::path& other : {fifo, folder}) {
+        EXPECT_EQ(CheckSameFile(other.string(), IdentityNow(other)), IdentityCheck::Changed)
+            << other;
+        EXPECT_EQ(DeleteIfSameFile(other.string(), IdentityNow(other)), DeleteOutcome::Changed)
+            << other;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(other))) << other;
     }
     // A path below something that is not a folder names no file any more.
     const fs::path plain = dir / "plain";

@@ -549,9 +549,35 @@ TEST_F(RegistryTest, aFileThatDoesNotParseIsSetAsideAndNeverOverwritten) {
 TEST_F(RegistryTest, aFileTooLargeForASettingsFileIsSetAsideUnread) {
     writeFile(kHead);
     fs::resize_file(file(), (16u << 20) + 1); // sparse: costs no disk
-    Registry store(m_folder.string());
-    EXPECT_EQ(store.state(), Registry::State::SetAside);
-    EXPECT_EQ(fs::file_size(store.setAsidePath()), (16u << 20) + 1);
+    {
+        Registry store(m_folder.string());
+        EXPECT_EQ(store.state(), Registry::State::SetAside);
+        EXPECT_EQ(fs::file_size(store.setAsidePath()), (16u << 20) + 1);
+        fs::remove(store.setAsidePath());
+    }
+    // The limit alone decides: a file that would parse is read up to 16 MiB and set aside
+    // one byte beyond it.
+    const std::string value = kHead + "\"Lang\"=dword:00000001\n";
+    for (const std::size_t size : {std::size_t{16u << 20}, std::size_t{(16u << 20) + 1}}) {
+        std::string text = value;
+        const std::string note = "; " + std::string(1021, 'x') + "\n";
+        while (text.size() + note.size() + 3 <= size) {
+            text += note;
+        }
+        text += "; " + std::string(size - text.size() - 3, 'x') + "\n";
+        ASSERT_EQ(text.size(), size);
+        writeFile(text);
+        Registry store(m_folder.string());
+        if (size == 16u << 20) {
+            ASSERT_EQ(store.state(), Registry::State::Loaded) << store.problem();
+            ASSERT_TRUE(store.OpenKey(kBrontelixKey, false));
+            EXPECT_EQ(store.ReadInteger("Lang"), 1);
+        } else {
+            EXPECT_EQ(store.state(), Registry::State::SetAside);
+            EXPECT_EQ(store.problem(), "larger than 16 MiB");
+            EXPECT_EQ(fs::file_size(store.setAsidePath()), size);
+        }
+    }
 }
 
 TEST_F(RegistryTest, settingAsideNeverReplacesAnEarlierCopy) {

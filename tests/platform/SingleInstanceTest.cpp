@@ -103,6 +103,8 @@ private:
 enum class Holding {
     NeverListens, // bound, never listening: connections are refused
     NeverAccepts, // listening, never accepting: connections wait in its queue
+    Listens,      // listening with room in its queue: connecting succeeds at once, as to a
+                  // live instance
     BacklogFull,  // listening with its queue filled by itself: connections are not even queued
 };
 
@@ -128,7 +130,8 @@ public:
             const int fd = userOk ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0) : -1;
             const bool ok = fd >= 0 &&
                             ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
-                            (holding == Holding::NeverListens || ::listen(fd, 0) == 0);
+                            (holding == Holding::NeverListens ||
+                             ::listen(fd, holding == Holding::Listens ? 16 : 0) == 0);
             int own = 0;
             while (ok && holding == Holding::BacklogFull && own < 16) {
                 const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -325,6 +328,7 @@ private slots:
         QTest::newRow("bound, never listening") << Holding::NeverListens;
         QTest::newRow("listening, never accepting") << Holding::NeverAccepts;
         QTest::newRow("its queue full") << Holding::BacklogFull;
+        QTest::newRow("listening, connections taken into its queue") << Holding::Listens;
     }
 
     void anotherUserHoldingTheAbstractNameGetsNothing() {
@@ -473,6 +477,30 @@ private slots:
             QCOMPARE(handOvers.count(), 0);
             QCOMPARE(client.bytesAvailable(), qint64{0});
         }
+    }
+
+    // What shows itself invalid is dropped when it shows it, not at the time-out: a header that
+    // announces too much cannot become a message, however long the sender waits.
+    void anInvalidMessageIsDroppedAtOnce_data() {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::newRow("oversize announced") << Header(HandOverMaxBody + 1);
+        QTest::newRow("largest possible announced") << Header(0xFFFFFFFFU);
+        QTest::newRow("not the form") << Header(6) + QByteArray("/path\0", 6);
+    }
+    void anInvalidMessageIsDroppedAtOnce() {
+        QFETCH(QByteArray, wire);
+        const QString channel = FreshChannel();
+        // A time-out far beyond the wait below: only the check itself can end the connection.
+        SingleInstance server(channel, {.messageTimeoutMs = 3600 * 1000});
+        QCOMPARE(server.claim(), SingleInstance::Role::First);
+        server.serve();
+        QSignalSpy handOvers(&server, &SingleInstance::handOver);
+        QLocalSocket client;
+        QSignalSpy closed(&client, &QLocalSocket::disconnected);
+        send(client, channel, {wire});
+        QVERIFY(closed.count() == 1 || closed.wait(10000));
+        QCOMPARE(handOvers.count(), 0);
+        QCOMPARE(client.bytesAvailable(), qint64{0});
     }
 
     void otherUsersAreNotRead() {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,6 +48,14 @@ std::set<std::string> Names(const std::string& folder) {
         names.insert(e.path().filename().string());
     }
     return names;
+}
+
+// Gives `to` the modification time of `from`, to the nanosecond (as `cp -p` and `touch -r` do).
+void TimeOf(const std::string& from, const std::string& to) {
+    struct stat st {};
+    ASSERT_EQ(::stat(from.c_str(), &st), 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, to.c_str(), times, 0), 0);
 }
 
 FileIdentity IdentityOf(const std::string& path) {
@@ -288,6 +297,21 @@ TEST_F(TrashFileTest, aFileOrFolderChangedSinceTheSearchStaysWhereItIs) {
              Write(folder + "/x.new", "contents");
              fs::rename(folder + "/x.new", folder + "/x.bin");
          }},
+        {"replaced by a copy that keeps its size and time (cp -p): another inode",
+         [](const std::string& folder) {
+             const std::string x = folder + "/x.bin";
+             fs::copy_file(x, x + ".copy");
+             TimeOf(x, x + ".copy");
+             fs::rename(x + ".copy", x);
+         }},
+        {"grown in place, its time set back",
+         [](const std::string& folder) {
+             const std::string x = folder + "/x.bin";
+             fs::copy_file(x, x + ".time");
+             std::ofstream(x, std::ios::app) << "x";
+             TimeOf(x + ".time", x);
+             fs::remove(x + ".time");
+         }},
         {"gone", [](const std::string& folder) { fs::remove(folder + "/x.bin"); }},
         {"its folder swapped for a link to a folder with another x.bin",
          [](const std::string& folder) {
@@ -312,6 +336,20 @@ TEST_F(TrashFileTest, aFileOrFolderChangedSinceTheSearchStaysWhereItIs) {
         EXPECT_TRUE(Names(m_dataHome + "/Trash/files").empty()) << c.what;
         EXPECT_TRUE(Names(m_dataHome + "/Trash/info").empty()) << c.what;
     }
+    // Only a regular file is a listed file: a FIFO or a folder, described exactly as it is now,
+    // stays.
+    const std::string fifo = m_dir + "/home/other/fifo";
+    const std::string folder = m_dir + "/home/other/folder";
+    fs::create_directories(folder);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& other : {fifo, folder}) {
+        TrashFailure failure;
+        EXPECT_EQ(MoveToTrashIfSameFile(other, IdentityOf(other), &failure), TrashOutcome::Changed)
+            << other;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(other))) << other;
+    }
+    EXPECT_TRUE(Names(m_dataHome + "/Trash/files").empty());
+    EXPECT_TRUE(Names(m_dataHome + "/Trash/info").empty());
 }
 
 // A start folder typed as a link to a folder: its files are the listed ones and go.

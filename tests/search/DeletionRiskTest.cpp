@@ -52,6 +52,16 @@ TEST(DeletionRisk, windowsAndLinuxExamples) {
         {"/lib32/libc.so.6", none, 6},
         {"/usrdata/x.iso", none, 0},    // not under /usr
         {"/usr/lib/big.sys", none, 10}, // 5 + 5, capped
+        // The cap: parts that sum to exactly 10 stay 10, more is 10 too.
+        {"C:\\Windows\\System32\\big.sys", none, 10}, // 5 + 4 + 1
+        {"/usr/lib/x.so.sys", none, 10},              // 5 + 2 + 5 = 12
+        // UNC paths take the Windows rules; one leading backslash is a Linux name.
+        {"\\\\server\\share\\Windows\\Fonts\\arial.ttf", none, 8},
+        {"\\server\\Windows\\Fonts\\arial.ttf", none, 0},
+        // Snaps are added software, as /opt is.
+        {"/snap/core22/current/usr/lib/libc.so.6", none, 5}, // 3 + 2
+        {"/snap/app/1/data.db", none, 4},                    // 3 + 1
+        {"/snapshots/lib.so", none, 2},                      // not under /snap
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DeletionRiskScoreOf(c.path, c.attributes, swaps), c.expected) << c.path;

@@ -238,6 +238,22 @@ TEST_F(ScanTree, dateFiltersUseTheGivenClock) {
     EXPECT_EQ(run(o).size(), 7u);
 }
 
+// One "now" for the whole walk: a clock that moves on a day with every reading would make a
+// walk that read it per file see its later files as of another day.
+TEST_F(ScanTree, theClockIsReadOncePerWalk) {
+    for (const int jobs : {1, 3}) {
+        ScanOptions o = options(MiB);
+        o.jobs = jobs;
+        o.dateFilters.CompareModified = true;
+        o.dateFilters.ModifiedPeriod = PeriodToday;
+        const TDateTime today = NowLocal();
+        std::atomic<int> readings{0};
+        o.now = [&] { return today + readings++; };
+        EXPECT_EQ(run(o).size(), 7u) << jobs;
+        EXPECT_EQ(readings.load(), 1) << jobs;
+    }
+}
+
 TEST_F(ScanTree, rootWithTrailingSlashOrSymlinkJoinsCleanly) {
     ScanOptions o = options(512 * MiB);
     o.root = root.string() + "//";

@@ -1,10 +1,13 @@
 #include "SearchRun.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -111,4 +114,53 @@ TEST_F(SearchRunTree, aStuckRunEndsInTheBackgroundWithoutCallingItsOwner) {
     EXPECT_FALSE(watchdogOpened);
     ASSERT_EQ(gone.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(finishedCalls.load(), 0);
+}
+
+// A walker thread the system refuses: with none made the search does not start (the error is
+// the reason) and nothing is left running; with some made, those walk the whole tree.
+TEST_F(SearchRunTree, aWalkerThatCannotBeMadeLeavesNoSearchRunning) {
+    struct Case {
+        const char* what;
+        int madeBeforeTheFailure;
+        bool starts;
+    } cases[] = {
+        {"the first of three fails", 0, false},
+        {"the third of three fails", 2, true},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> finishedCalls{0};
+        int made = 0;
+        ScanOptions o = options();
+        o.jobs = 3;
+        o.finished = [&] { ++finishedCalls; };
+        o.makeThread = [&](std::function<void()> work) {
+            if (made == c.madeBeforeTheFailure) {
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
+            ++made;
+            return std::thread(std::move(work));
+        };
+        auto run = std::make_unique<SearchRun>(o);
+        bool started = !c.starts;
+        EXPECT_NO_THROW(started = run->start()) << c.what;
+        EXPECT_EQ(started, c.starts) << c.what;
+        std::int64_t count = 0;
+        // Bounded, so that a run that never ends fails here instead of stalling the suite.
+        for (int i = 0; i < 400 && !run->ended(); ++i) {
+            count += static_cast<std::int64_t>(run->take(std::chrono::milliseconds(50)).size());
+        }
+        EXPECT_TRUE(run->ended()) << c.what;
+        run->wait(); // the last worker calls `finished` after handing over the rest
+        if (c.starts) {
+            EXPECT_EQ(count, 40) << c.what;
+            EXPECT_EQ(finishedCalls.load(), 1) << c.what;
+        } else {
+            EXPECT_EQ(run->rootError(), EAGAIN) << c.what;
+            EXPECT_EQ(count, 0) << c.what;
+            EXPECT_EQ(finishedCalls.load(), 0) << c.what;
+        }
+        run->stop();
+        run.reset();
+    }
 }

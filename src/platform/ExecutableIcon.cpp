@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -286,6 +287,29 @@ std::optional<GroupEntry> Chosen(const Bytes& group) {
     return best;
 }
 
+// Whether the stored picture is a PNG or a DIB of at most 256 x 256, as icons are: a decoder
+// must not be led into a huge image by a header that claims one.
+bool PlausiblePicture(const Bytes& image) {
+    constexpr std::uint32_t MaxSide = 256;
+    static constexpr std::uint8_t Png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (image.size() >= sizeof Png && std::equal(std::begin(Png), std::end(Png), image.begin())) {
+        // The IHDR chunk comes first: its width and height, big-endian.
+        const auto big = [&image](std::size_t at) {
+            return static_cast<std::uint32_t>(image[at]) << 24 | image[at + 1] << 16 |
+                   image[at + 2] << 8 | image[at + 3];
+        };
+        return image.size() >= 24 && big(16) >= 1 && big(16) <= MaxSide && big(20) >= 1 &&
+               big(20) <= MaxSide;
+    }
+    // BITMAPINFOHEADER; the height counts the mask too.
+    if (image.size() < 40 || U32(image.data()) < 40) {
+        return false;
+    }
+    const std::uint32_t width = U32(image.data() + 4);
+    const std::uint32_t height = U32(image.data() + 8);
+    return width >= 1 && width <= MaxSide && height >= 1 && height <= 2 * MaxSide;
+}
+
 Bytes IconFile(const GroupEntry& e, const Bytes& image) {
     constexpr std::uint32_t HeaderBytes = 6 + 16;
     Bytes out;
@@ -320,7 +344,7 @@ std::vector<std::uint8_t> ExecutableIconOfFd(int fd) {
         const auto group = file.resource(RtGroupIcon, std::nullopt, MaxGroupBytes);
         const auto chosen = group ? Chosen(*group) : std::nullopt;
         const auto image = chosen ? file.resource(RtIcon, chosen->id, MaxImageBytes) : std::nullopt;
-        return image ? IconFile(*chosen, *image) : Bytes{};
+        return image && PlausiblePicture(*image) ? IconFile(*chosen, *image) : Bytes{};
     } catch (const std::bad_alloc&) {
         return {};
     }

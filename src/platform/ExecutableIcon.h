@@ -19,9 +19,9 @@ inline constexpr std::size_t MaxImageBytes = 2 * 1024 * 1024;
 
 // Of the program's first group icon (RT_GROUP_ICON), the picture nearest 16 x 16: the smallest
 // at least 16 pixels wide, else the largest; of equal widths the one of more colours. The
-// result is an ".ico" file (ICONDIR, one ICONDIRENTRY, the picture: a DIB or a PNG as stored);
-// empty when the program has no icon or is not a readable PE file. `fd` is read with pread
-// only, so its file position does not matter.
+// result is an ".ico" file (ICONDIR, one ICONDIRENTRY, the picture: a DIB or a PNG as stored,
+// of at most 256 x 256 by its header); empty when the program has no icon or is not a readable
+// PE file. `fd` is read with pread only, so its file position does not matter.
 [[nodiscard]] std::vector<std::uint8_t> ExecutableIconOfFd(int fd);
 
 // The same for the file at `path`: opened without following a symbolic link in its last

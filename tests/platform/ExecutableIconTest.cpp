@@ -17,9 +17,21 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Bytes that tell the pictures apart; the reader passes them on as they are.
+// Pictures told apart by their colour; the reader passes them on as they are.
 Bytes Marked(std::uint8_t mark) {
-    return Bytes(24, mark);
+    return SolidDib(1, mark);
+}
+
+// The start of a PNG file: its signature and IHDR chunk, of `width` x `height`.
+Bytes PngStart(std::uint32_t width, std::uint32_t height) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (const std::uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(static_cast<std::uint8_t>(v >> shift));
+        }
+    }
+    png.resize(100, 0x42);
+    return png;
 }
 
 struct Icon {
@@ -135,8 +147,7 @@ TEST(ExecutableIcon, thePictureNearestSixteenIsChosen) {
 }
 
 TEST(ExecutableIcon, aPngPictureIsPassedOnAsItIs) {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    png.resize(100, 0x42);
+    const Bytes png = PngStart(256, 256);
     const Icon icon = Parse(IconOfBytes(BuildPe(true, {{0, 0, 32, 5, png}}).bytes));
     EXPECT_EQ(icon.image, png);
     EXPECT_EQ(icon.width, 0U);
@@ -193,6 +204,14 @@ TEST(ExecutableIcon, brokenOrMisleadingFilesHaveNoIcon) {
          [](PeFileBytes& pe) { pe.set32(pe.pictureDataEntries[1] + 4, 0xffffffff); }},
         {"a picture past the end of its section",
          [](PeFileBytes& pe) { pe.set32(pe.pictureDataEntries[1] + 4, 0x100000); }},
+        {"a DIB claiming a huge size",
+         [](PeFileBytes& pe) { pe.set32(pe.pictureData[1] + 4, 0x10000); }},
+        {"a PNG claiming a huge size",
+         [](PeFileBytes& pe) {
+             const Bytes png = PngStart(30000, 30000);
+             std::copy(png.begin(), png.begin() + 24, pe.bytes.begin() + pe.pictureData[1]);
+         }},
+        {"a picture of neither kind", [](PeFileBytes& pe) { pe.set32(pe.pictureData[1], 12); }},
         {"a picture at an address that wraps",
          [](PeFileBytes& pe) { pe.set32(pe.pictureDataEntries[1], 0xfffffff0); }},
     };

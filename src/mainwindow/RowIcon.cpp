@@ -21,7 +21,8 @@ void PaintFileIcon(QPainter* painter, const QRect& target, const FileInfo& file,
                    const TSettings& settings, const QIcon& classIcon, SystemRowIcons* icons) {
     if (settings.UseSystemIcon && settings.SystemIconsLoaded && icons != nullptr) {
         const std::string ext = LowerAscii(ExtensionOf(file.FullPath));
-        if (ext == ".ico" && icons->ownIcons) {
+        const bool program = ext == ".exe";
+        if ((program || ext == ".ico") && icons->ownIcons) {
             const QPixmap own =
                 icons->ownIcons->icon(QFile::decodeName(QByteArray::fromStdString(file.FullPath)));
             if (!own.isNull()) {
@@ -29,8 +30,10 @@ void PaintFileIcon(QPainter* painter, const QRect& target, const FileInfo& file,
                 return;
             }
         }
-        if (ext != ".exe" && icons->images && file.IconIndex >= 0 &&
-            file.IconIndex < icons->images->count()) {
+        if (program) {
+            return; // a program shows its own icon or none, also while it is being read
+        }
+        if (icons->images && file.IconIndex >= 0 && file.IconIndex < icons->images->count()) {
             const QPixmap& image = icons->images->image(file.IconIndex);
             if (!image.isNull()) {
                 DrawCentred(painter, target, image);

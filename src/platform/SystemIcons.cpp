@@ -1,7 +1,9 @@
 #include "SystemIcons.h"
 
 #include "AsciiCase.h"
+#include "ExecutableIcon.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -436,12 +438,10 @@ void FileIconCache::readQueued(const std::shared_ptr<Shared>& shared) {
     }
 }
 
-QImage FileIconCache::ReadOwnIcon(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxBytes) {
-        return {};
-    }
-    QImageReader reader(path);
+namespace {
+// Of the images `reader` holds, the smallest at least 16 pixels wide (else the largest),
+// scaled to fit 16 x 16.
+QImage NearestSixteen(QImageReader& reader) {
     const int count = std::max(1, reader.imageCount());
     QImage best;
     for (int i = 0; i < count; ++i) {
@@ -465,4 +465,37 @@ QImage FileIconCache::ReadOwnIcon(const QString& path) {
                            Qt::SmoothTransformation);
     }
     return best;
+}
+
+// The extension as the list compares it: from the last dot, ASCII case ignored.
+bool IsExecutable(const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    return dot != std::string::npos && LowerAscii(std::string_view(path).substr(dot)) == ".exe";
+}
+} // namespace
+
+QImage FileIconCache::ReadOwnIcon(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (IsExecutable(name.toStdString())) {
+        return ReadExecutableIcon(path);
+    }
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxBytes) {
+        return {};
+    }
+    QImageReader reader(path);
+    return NearestSixteen(reader);
+}
+
+QImage FileIconCache::ReadExecutableIcon(const QString& path) {
+    const std::vector<std::uint8_t> ico = ExecutableIconOf(QFile::encodeName(path).toStdString());
+    if (ico.empty()) {
+        return {};
+    }
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(ico.data()),
+                                               static_cast<qsizetype>(ico.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    return NearestSixteen(reader);
 }

@@ -138,8 +138,8 @@ private:
     Times m_times;
 };
 
-// The own pictures of small icon files (".ico"), read on a pool thread and kept per path, so
-// that painting never waits for a file.
+// The own pictures of small icon files (".ico") and of Windows programs (".exe"), read on a
+// pool thread and kept per path, so that painting never waits for a file.
 class FileIconCache : public QObject {
     Q_OBJECT
 
@@ -150,12 +150,16 @@ public:
     explicit FileIconCache(QObject* parent = nullptr);
     ~FileIconCache() override;
     // The picture of the file at `path`, 16 x 16 at most; null while it is read and when Qt
-    // cannot read one (or the file is larger than MaxBytes). GUI thread.
+    // cannot read one (or an icon file is larger than MaxBytes). GUI thread.
     [[nodiscard]] QPixmap icon(const QString& path);
 
     // Reads the picture of an icon file: of the images it holds, the smallest at least 16
-    // pixels wide (else the largest), scaled to fit 16 x 16. Any thread.
+    // pixels wide (else the largest), scaled to fit 16 x 16; for a path ending in ".exe" (ASCII
+    // case ignored), ReadExecutableIcon. Any thread.
     [[nodiscard]] static QImage ReadOwnIcon(const QString& path);
+    // The program's own icon (see ExecutableIcon.h), at most 16 x 16; null when it has none,
+    // whatever its size. Any thread.
+    [[nodiscard]] static QImage ReadExecutableIcon(const QString& path);
 
 signals:
     // A picture asked for has been read: paint again.

@@ -3,12 +3,14 @@
 // and paints them in the list.
 
 #include "SystemIcons.h"
+#include "../PeFileBytes.h"
 #include "ListShowsARow.h"
 #include "ResultRowDelegate.h"
 #include "UnitMain.h"
 #include "WindowSearch.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr QRgb Red = 0xffff0000;
+constexpr QRgb Green = 0xff00ff00;
+constexpr QRgb Blue = 0xff0000ff;
 
 void Write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -36,6 +40,17 @@ QImage Solid(QRgb colour) {
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(colour);
     return image;
+}
+
+// A picture of one colour as a PNG file's bytes.
+std::vector<std::uint8_t> SolidPng(int size, QRgb colour) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {png.begin(), png.end()};
 }
 
 QImage Argb(const QPixmap& pixmap) {
@@ -94,6 +109,21 @@ class SystemIconsTest : public QObject {
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(cell.pixel(0, 0));
         QPainter(&image).drawPixmap(QRect(0, 0, 16, 16), picture);
+        return image;
+    }
+
+    // The icon cell of `row` with nothing drawn in it: the row's background.
+    static QImage Empty(TMainForm& w, int row) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(PaintedRow(w, row, 300).pixel(0, 0));
+        return image;
+    }
+
+    // The icon cell of `row` with the icon of its file's class.
+    static QImage ClassCell(TMainForm& w, int row) {
+        QImage image = Empty(w, row);
+        QPainter painter(&image);
+        w.RowDelegate->listImage(w.Model->fileAt(row)->TypeClass).paint(&painter, image.rect());
         return image;
     }
 
@@ -180,6 +210,11 @@ private slots:
                                   "ELF");
         Write(root + "/plain.brontelix-none", "x");
         QVERIFY(Solid(Red).save(root + "/red.ico", "ICO"));
+        // Windows programs with icons of their own: the 16 x 16 picture is the one shown.
+        BuildPe(false, {{32, 32, 32, 1, SolidDib(32, Blue)}, {16, 16, 32, 2, SolidDib(16, Red)}})
+            .save(QFile::encodeName(root + "/red.EXE").toStdString());
+        BuildPe(true, {{16, 16, 32, 7, SolidPng(16, Green)}, {32, 32, 32, 8, SolidDib(32, Blue)}})
+            .save(QFile::encodeName(root + "/green.exe").toStdString());
 
         TMainForm::Services s;
         s.messageBox = [](const QString& text, const QString&, QMessageBox::Icon) {
@@ -206,12 +241,14 @@ private slots:
         QVERIFY(SearchTo(w, root, "0"));
         QCOMPARE(loads.count(), 1);
         QVERIFY(w.Settings.SystemIconsLoaded);
-        QCOMPARE(w.Model->rowCount(), 4);
+        QCOMPARE(w.Model->rowCount(), 6);
 
         const int pdf = RowOf(w, "paper.pdf");
         const int exe = RowOf(w, "tool.exe");
         const int none = RowOf(w, "plain.brontelix-none");
         const int ico = RowOf(w, "red.ico");
+        const int redExe = RowOf(w, "red.EXE");
+        const int greenExe = RowOf(w, "green.exe");
         const std::int32_t pdfIcon = TMainForm::FindExtensionIcon(*w.ExtensionIcons, ".pdf");
         QVERIFY(pdfIcon >= 0);
         QCOMPARE(w.Model->fileAt(pdf)->IconIndex, pdfIcon);
@@ -222,11 +259,24 @@ private slots:
         const QImage classPdf = IconCell(w, pdf);
         const QImage classExe = IconCell(w, exe);
         const QImage classNone = IconCell(w, none);
+        // Every program keeps its class icon: their own are shown only with the registered ones.
+        QCOMPARE(classExe, ClassCell(w, exe));
+        QCOMPARE(IconCell(w, redExe), ClassCell(w, redExe));
+        QCOMPARE(IconCell(w, greenExe), ClassCell(w, greenExe));
         w.Settings.UseSystemIcon = true;
         const QImage systemPdf = IconCell(w, pdf);
         QVERIFY(systemPdf != classPdf);
         QCOMPARE(systemPdf, OnBackground(systemPdf, w.SystemImageList->image(pdfIcon)));
-        QCOMPARE(IconCell(w, exe), classExe); // a Linux program carries no icon
+        // A program shows nothing while its icon is read, then its own icon; one without an
+        // icon of its own (a Linux program) nothing at all, not its class's or its type's.
+        QVERIFY(classExe != Empty(w, exe));
+        QCOMPARE(IconCell(w, exe), Empty(w, exe));
+        QCOMPARE(IconCell(w, redExe), Empty(w, redExe));
+        QTRY_COMPARE(IconCell(w, redExe).pixel(8, 8), Red);
+        QCOMPARE(IconCell(w, redExe),
+                 OnBackground(IconCell(w, redExe), QPixmap::fromImage(Solid(Red))));
+        QCOMPARE(IconCell(w, exe), Empty(w, exe)); // read before red.EXE, so known by now
+        QTRY_COMPARE(IconCell(w, greenExe).pixel(8, 8), Green);
         QCOMPARE(IconCell(w, none), classNone);
         // The icon file's own picture, once it has been read off the GUI thread.
         QTRY_COMPARE(IconCell(w, ico).pixel(8, 8), Red);

@@ -23,13 +23,18 @@ struct Row {
 
 struct Column {
     Text Row::*text;
-    std::string_view code; // ISO 639-1
+    std::string_view code;        // ISO 639-1
+    std::string_view menuCaption; // the same in every language
 };
 
 // The languages by index.
 constexpr Column kColumns[] = {
-    {&Row::en, "en"}, {&Row::ru, "ru"}, {&Row::de, "de"},
-    {&Row::uk, "uk"}, {&Row::be, "be"}, {&Row::pl, "pl"},
+    {&Row::en, "en", "&English"},
+    {&Row::ru, "ru", "&Russian (Русский)"},
+    {&Row::de, "de", "&German (Deutsch)"},
+    {&Row::uk, "uk", "&Ukrainian (Українська)"},
+    {&Row::be, "be", "&Belorussian (Беларуская)"},
+    {&Row::pl, "pl", "&Polish (Polski)"},
 };
 static_assert(std::size(kColumns) == LanguageCount, "one column per language");
 static_assert(offsetof(Row, en) + LanguageCount * sizeof(Text) == sizeof(Row),
@@ -1282,4 +1287,8 @@ int DefaultLanguage(std::string_view languageCode) {
 
 std::string_view LanguageCode(int lang) {
     return kColumns[ValidLanguage(lang)].code;
+}
+
+std::string_view LanguageMenuCaption(int lang) {
+    return kColumns[ValidLanguage(lang)].menuCaption;
 }

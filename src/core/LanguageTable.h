@@ -205,3 +205,7 @@ enum LangRow : int {
 // The ISO 639-1 code of a language index ("en" for one outside 0..5), as Qt names its
 // translation files.
 [[nodiscard]] std::string_view LanguageCode(int lang);
+
+// The caption of a language's menu item ("&German (Deutsch)"), never translated; English for an
+// index outside 0..5.
+[[nodiscard]] std::string_view LanguageMenuCaption(int lang);

@@ -380,4 +380,6 @@ TEST(LanguageTableTest, LanguageFromLocaleCode) {
     EXPECT_EQ(LanguageCode(LangUkrainian), "uk");
     EXPECT_EQ(LanguageCode(-1), "en");
     EXPECT_EQ(LanguageCode(LanguageCount), "en");
+    EXPECT_EQ(LanguageMenuCaption(LangGerman), "&German (Deutsch)");
+    EXPECT_EQ(LanguageMenuCaption(99), "&English");
 }

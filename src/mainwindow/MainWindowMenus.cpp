@@ -20,21 +20,19 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
-// The language menu in its fixed order; captions are never translated.
-struct LanguageItem {
-    const char* caption;
-    int lang;
-};
-const LanguageItem kLanguageItems[] = {
-    {"&Belorussian (Беларуская)", LangBelarusian},
-    {"&English", LangEnglish},
-    {"&German (Deutsch)", LangGerman},
-    {"&Polish (Polski)", LangPolish},
-    {"&Russian (Русский)", LangRussian},
-    {"&Ukrainian (Українська)", LangUkrainian},
-};
+// The languages in the order of their menu captions.
+std::vector<int> LanguagesByCaption() {
+    std::vector<int> order(LanguageCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return LanguageMenuCaption(a) < LanguageMenuCaption(b); });
+    return order;
+}
 
 QAction* Item(QMenu* menu, const QKeySequence& shortcut = {}) {
     QAction* a = menu->addAction(QString());
@@ -49,13 +47,15 @@ void TMainForm::BuildMenus() {
     MenuExport->setEnabled(false);
     MenuLanguage = MenuControl->addMenu(QString());
     auto* languages = new QActionGroup(this);
-    for (const LanguageItem& item : kLanguageItems) {
-        QAction* a = MenuLanguage->addAction(QString::fromUtf8(item.caption));
+    for (int lang : LanguagesByCaption()) {
+        const std::string_view caption = LanguageMenuCaption(lang);
+        QAction* a = MenuLanguage->addAction(
+            QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
         a->setCheckable(true);
-        a->setData(item.lang);
+        a->setData(lang);
         languages->addAction(a);
-        LanguageItems[item.lang] = a;
-        connect(a, &QAction::triggered, this, [this, lang = item.lang] { LanguageClick(lang); });
+        LanguageItems[lang] = a;
+        connect(a, &QAction::triggered, this, [this, lang] { LanguageClick(lang); });
     }
     MenuSettings = Item(MenuControl, QKeySequence("Ctrl+F12"));
     connect(MenuSettings, &QAction::triggered, this, &TMainForm::MenuSettingsClick);

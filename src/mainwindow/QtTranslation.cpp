@@ -10,9 +10,6 @@
 
 namespace {
 
-// ISO 639-1 codes in language index order, as Qt names its translation files.
-constexpr const char* kLanguageCodes[LanguageCount] = {"en", "ru", "de", "uk", "be", "pl"};
-
 // The standard buttons' texts from the language table, by Qt's context and English source.
 class StandardButtonTexts : public QTranslator {
 public:
@@ -79,7 +76,8 @@ void UseQtTranslation(int lang) {
     QCoreApplication::installTranslator(buttons);
     g_buttonTexts = buttons;
     auto* qt = new QTranslator(QCoreApplication::instance());
-    if (qt->load(QString("qtbase_") + kLanguageCodes[lang],
+    const std::string_view code = LanguageCode(lang);
+    if (qt->load(QString("qtbase_") + QString::fromLatin1(code.data(), qsizetype(code.size())),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qt);
         g_qtTexts = qt;

@@ -10,6 +10,7 @@
 // Threads: everything here runs on the GUI thread. A search walks on the FolderScan's own
 // workers; the window takes their finds on a timer and never blocks on them.
 
+#include "LanguageTable.h"
 #include "Locale.h"
 #include "MountedVolumes.h"
 #include "Registry.h"
@@ -187,7 +188,7 @@ public:
     QAction* MenuHelpOnline = nullptr;
     QAction* MenuCheckUpdate = nullptr;
     QAction* MenuAbout = nullptr;
-    QAction* LanguageItems[6] = {}; // by language index
+    QAction* LanguageItems[LanguageCount] = {}; // by language index
 
     // Handlers and operations.
     // The path box's list: the mounted volumes, the home folder and the folders searched last.

@@ -2,6 +2,9 @@
 // Loading and saving the program's options in the settings store, in the store's fixed order,
 // with the recovery that rewrites the defaults when a value is missing or damaged. Plain C++:
 // the window copies its controls into a WindowSettings and back.
+// Each stored value is described once, in the table kStored in SettingsPersistence.cpp (its name,
+// its place in TSettings or WindowSettings, its default, its range, and whether the window or the
+// Settings dialog stores it); a new value is a member and a line there.
 
 #include "Locale.h"
 #include "Registry.h"

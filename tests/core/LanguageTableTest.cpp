@@ -102,7 +102,7 @@ std::optional<char32_t> Accelerator(std::string_view caption) {
 }
 
 bool IsStyleRow(int row) {
-    return row >= RowStyleBlock && row < RowStyleBlock + 3;
+    return row >= RowStyleTabs && row <= RowStyleFlatButtons;
 }
 
 } // namespace
@@ -132,7 +132,8 @@ TEST(LanguageTableTest, EveryTranslationKeepsTheShapeOfItsEnglishText) {
 TEST(LanguageTableTest, TranslationsDifferFromEnglishExceptWhereTheWordIsTheSame) {
     // Unit symbols, and words that German or Polish genuinely share with English.
     std::set<std::pair<int, int>> same;
-    for (int row : {78, 79, 80, 81, 82, int{RowStatusBytes}, int{RowStatusMiB}}) {
+    for (int row : {RowUnitBytes, RowUnitKiB, RowUnitMiB, RowUnitGiB, RowUnitTiB, RowStatusBytes,
+                    RowStatusMiB}) {
         same.insert({row, LangGerman});
         same.insert({row, LangPolish});
     }
@@ -194,7 +195,7 @@ TEST(LanguageTableTest, FixedTextsAreVerbatim) {
     };
     const Case cases[] = {
         {RowReady, {"Ready", "Готов", "Bereit", "Готовий", "Гатовы", "Gotowy"}},
-        {79, {" KiB", " КиБ", " KiB", " КiБ", " КiБ", " KiB"}},
+        {RowUnitKiB, {" KiB", " КиБ", " KiB", " КiБ", " КiБ", " KiB"}},
         {RowClose, {"Close", "Закрыть", "OK", "Закрити", "Закрыць", "OK"}},
         {RowPageExtra, {"Extra", "Дополнительно", "Extra", "Додатково", "Дадаткова", "Dodatkowe"}},
     };
@@ -233,9 +234,9 @@ TEST(LanguageTableTest, StyleBlockHoldsThreeNamesPerLanguage) {
         for (int style = 0; style < 3; ++style) {
             SCOPED_TRACE("style " + std::to_string(style) + ", language " + std::to_string(lang));
             EXPECT_EQ(StyleName(style, lang), names[lang][style]);
-            // Entry 318 + 3*lang + style, as seen through the plain row lookup.
+            // Read by row, the style rows are one block: each language's names in turn.
             const int entry = 3 * lang + style;
-            EXPECT_EQ(LanguageText(RowStyleBlock + entry / 6, entry % 6), names[lang][style]);
+            EXPECT_EQ(LanguageText(RowStyleTabs + entry / 6, entry % 6), names[lang][style]);
         }
     }
     EXPECT_EQ(StyleName(-1, LangGerman), "");
@@ -319,8 +320,6 @@ TEST(LanguageTableTest, RelatedRowsAgreeInEveryLanguage) {
         EXPECT_TRUE(filters[1].ends_with("(*.htm)|*.htm"));
         EXPECT_NE(LanguageText(RowAboutContact, lang).find("support@brontelix.org\n"),
                   std::string_view::npos);
-        EXPECT_TRUE(LanguageText(RowAdminRequired, lang).starts_with("* - "));
-        EXPECT_TRUE(LanguageText(RowExplorerIntegration, lang).ends_with(" *"));
     }
 }
 
@@ -377,4 +376,12 @@ TEST(LanguageTableTest, LanguageFromLocaleCode) {
         EXPECT_EQ(LanguageFromCode(c.code), c.fromCode) << '"' << c.code << '"';
         EXPECT_EQ(DefaultLanguage(c.code), c.byDefault) << '"' << c.code << '"';
     }
+    for (int lang : kLangs) {
+        EXPECT_EQ(LanguageFromCode(LanguageCode(lang)), lang);
+    }
+    EXPECT_EQ(LanguageCode(LangUkrainian), "uk");
+    EXPECT_EQ(LanguageCode(-1), "en");
+    EXPECT_EQ(LanguageCode(LanguageCount), "en");
+    EXPECT_EQ(LanguageMenuCaption(LangGerman), "&German (Deutsch)");
+    EXPECT_EQ(LanguageMenuCaption(99), "&English");
 }

@@ -12,6 +12,7 @@
 #include "UnitSettings.h"
 #include "WindowSearch.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -33,9 +35,11 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
+#include <utility>
 
 namespace {
 
@@ -133,6 +137,29 @@ private slots:
         QVERIFY(again.LanguageItems[LangPolish]->isChecked());
         QCOMPARE(again.pos(), QPoint(140, 120));
         QVERIFY(m_asked.isEmpty());
+    }
+
+    // The language menu lists every language once, by a caption that no language changes.
+    void languageMenuKeepsItsFixedCaptionsInTheirOrder() {
+        const std::pair<const char*, int> expected[] = {
+            {"&Belorussian (Беларуская)", LangBelarusian},
+            {"&English", LangEnglish},
+            {"&German (Deutsch)", LangGerman},
+            {"&Polish (Polski)", LangPolish},
+            {"&Russian (Русский)", LangRussian},
+            {"&Ukrainian (Українська)", LangUkrainian},
+        };
+        TMainForm w({}, services());
+        for (int lang : {LangEnglish, LangGerman}) {
+            w.EnglishClick(lang);
+            const QList<QAction*> items = w.MenuLanguage->actions();
+            QCOMPARE(items.size(), qsizetype(std::size(expected)));
+            for (std::size_t i = 0; i < std::size(expected); ++i) {
+                QCOMPARE(items[qsizetype(i)]->text(), QString::fromUtf8(expected[i].first));
+                QCOMPARE(items[qsizetype(i)]->data().toInt(), expected[i].second);
+                QCOMPARE(w.LanguageItems[expected[i].second], items[qsizetype(i)]);
+            }
+        }
     }
 
     // The path box offers the home folder and the folders searched last (newest first, each

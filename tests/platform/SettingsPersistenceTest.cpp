@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +79,72 @@ TEST_F(SettingsPersistenceTest, firstRunStoresAllDefaultsAndPlacesTheWindowAt100
     EXPECT_EQ(again.Lang, kGerman);
     EXPECT_EQ(w2.minSizeIndex, 1);
     EXPECT_EQ(w2.width, 800);
+}
+
+// The defaults are the file's fixed format: every value by name and type, in the store's order.
+TEST_F(SettingsPersistenceTest, theDefaultsAreStoredInTheFixedFormat) {
+    {
+        Registry store(m_folder);
+        ASSERT_TRUE(WriteDefaultSettings(store, kGerman));
+    }
+    EXPECT_EQ(ReadText(m_folder / "user.reg"),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Brontelix]\n"
+              "\"Lang\"=dword:00000002\n"
+              "\"MinFileSizeIndex\"=dword:00000001\n"
+              "\"FileSizeInComboBox\"=hex:00,00,00,00,00,00,59,40\n"
+              "\"SearchInSubfolders\"=dword:00000001\n"
+              "\"AutoscrollList\"=dword:00000001\n"
+              "\"ShowFullPath\"=dword:00000001\n"
+              "\"ShowSize\"=dword:00000001\n"
+              "\"Analyze\"=dword:00000000\n"
+              "\"CompareCreated\"=dword:00000000\n"
+              "\"CompareModified\"=dword:00000000\n"
+              "\"CompareAccessed\"=dword:00000000\n"
+              "\"CompareCreatedIndex\"=dword:00000000\n"
+              "\"CompareModifiedIndex\"=dword:00000000\n"
+              "\"CompareAccessedIndex\"=dword:00000000\n"
+              "\"Maximize\"=dword:00000000\n"
+              "\"PositionX\"=dword:00000064\n"
+              "\"PositionY\"=dword:00000064\n"
+              "\"SizeX\"=dword:00000320\n"
+              "\"SizeY\"=dword:00000249\n"
+              "\"PaddingForSize\"=dword:00000050\n"
+              "\"UseSystemIcon\"=dword:00000000\n"
+              "\"ShowIconInTray\"=dword:00000001\n"
+              "\"AnimationIcon\"=dword:00000001\n"
+              "\"MinimizeToTray\"=dword:00000000\n"
+              "\"StyleHotSettings\"=dword:00000001\n"
+              "\n");
+}
+
+// Saving writes the language, the controls, the later values and then the window's place: values
+// that the store lacks are appended in that order.
+TEST_F(SettingsPersistenceTest, savingAppendsMissingValuesInTheSavingOrder) {
+    storeDefaultsThen([](Registry& store) {
+        store.WriteBool("Maximize", true); // so that the missing place is no damage
+        for (const char* name : {"PositionX", "PositionY", "SizeX", "SizeY"}) {
+            store.DeleteValue(name);
+        }
+    });
+    Registry store(m_folder);
+    TSettings s;
+    WindowSettings w;
+    ASSERT_EQ(LoadSettings(store, s, w, 0, Locale{}), LoadOutcome::Loaded);
+    w.maximized = false;
+    w.left = 5;
+    s.RecentFolders = {"/srv"};
+    ASSERT_EQ(SaveSettings(store, s, w, Locale{}), "");
+    std::vector<std::string> names;
+    for (const HiveValue& v : store.hive().Values("HKEY_CURRENT_USER\\Software\\Brontelix")) {
+        names.push_back(v.name);
+    }
+    ASSERT_EQ(names.size(), 27U);
+    EXPECT_EQ(
+        std::vector<std::string>(names.end() - 8, names.end()),
+        (std::vector<std::string>{"MinimizeToTray", "StyleHotSettings", "OneFileSystem",
+                                  "RecentFolders", "PositionX", "PositionY", "SizeX", "SizeY"}));
 }
 
 TEST_F(SettingsPersistenceTest, loadingEdgeCases) {

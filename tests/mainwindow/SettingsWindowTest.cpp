@@ -151,7 +151,7 @@ private slots:
         };
         TMainForm w({}, services());
         for (int lang : {LangEnglish, LangGerman}) {
-            w.EnglishClick(lang);
+            w.LanguageClick(lang);
             const QList<QAction*> items = w.MenuLanguage->actions();
             QCOMPARE(items.size(), qsizetype(std::size(expected)));
             for (std::size_t i = 0; i < std::size(expected); ++i) {

@@ -9,6 +9,7 @@
 
 #include "DateFilters.h"
 #include "DirectoryReader.h"
+#include "ExcludeRules.h"
 #include "UnitFileInfo.h"
 
 #include <atomic>
@@ -75,43 +76,6 @@ struct ScanProgress {
 [[nodiscard]] std::vector<std::string> MountsBelowRoot(const std::string& root,
                                                        const std::string& realRoot,
                                                        const std::vector<std::string>& mountPoints);
-
-// Folders and files left out of a walk, by glob patterns read as `fd --exclude` reads them
-// (gitignore style): a pattern without "/" matches an entry's name at any depth; one with a
-// "/" (other than at its end) matches the path below the search root, a leading "/" only
-// anchoring it there. A trailing "/" matches folders only. `*` and `?` never match "/", `**`
-// as a whole segment matches any number of folders ("a/**" is everything inside a), `[...]`
-// is a class (`[!...]` or `[^...]` its complement), `{a,b}` alternatives, and `\` takes the
-// next character literally. Case counts. An unclosed `[` or `{` is a literal character.
-class ExcludeRules {
-public:
-    ExcludeRules() = default;
-    explicit ExcludeRules(const std::vector<std::string>& patterns);
-
-    [[nodiscard]] bool empty() const { return m_rules.empty(); }
-    // Whether the entry `name` of the folder `folderBelowRoot` (its path below the root, ""
-    // for the root itself) is left out. Allocates nothing.
-    [[nodiscard]] bool excludes(std::string_view folderBelowRoot, std::string_view name,
-                                bool isFolder) const;
-
-private:
-    struct Rule {
-        std::vector<std::string> segments; // "**" stands for any number of folders
-        bool pathRule = false;             // else matched against the name alone
-        bool foldersOnly = false;
-    };
-    std::vector<Rule> m_rules;
-};
-
-// The window's list of folders to leave out as patterns for a walk from `root`: an entry that
-// starts with "/" names a folder by its full path and becomes a pattern anchored at the root
-// when it lies below it (else it is dropped: nothing of it can be met); other entries are
-// patterns as they stand. Empty entries are dropped.
-[[nodiscard]] std::vector<std::string> ExcludesForRoot(const std::vector<std::string>& entries,
-                                                       const std::string& root);
-
-// `text` with the glob characters escaped, so that it matches only itself.
-[[nodiscard]] std::string GlobEscaped(std::string_view text);
 
 struct FolderNode; // the walk's own bookkeeping, defined where it is used
 struct ParentFolder;

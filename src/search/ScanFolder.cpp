@@ -332,77 +332,98 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
     }
     m_foldersRead.fetch_add(1, std::memory_order_relaxed);
     const std::size_t firstSubfolder = subfolders.size();
+    FolderRead read{folder, reader, belowRoot(folder.path)};
+    readEntries(read, subfolders, found);
+    if (IsUnreadableError(reader.error()) || read.entryFailed) {
+        markUnreadable(folder.path,
+                       IsUnreadableError(reader.error()) ? reader.error() : read.entryError);
+    }
+    if (subfolders.size() != firstSubfolder) {
+        shareWithSubfolders(folder, reader, knowSelf ? &self : nullptr, subfolders, firstSubfolder);
+    }
+}
+
+void FolderScan::readEntries(FolderRead& read, std::vector<PendingFolder>& subfolders,
+                             std::vector<FileInfo>& found) {
     std::int64_t seen = 0;
-    bool entryFailed = false;
-    int entryError = 0;
     std::string_view name;
     EntryKind kind{};
     EntryStatus st;
-    const std::string_view below = belowRoot(folder.path);
-    const auto statusFailed = [&] {
-        if (errno != ENOENT) { // gone since the folder was listed: nothing to count
-            m_unreadableEntries.fetch_add(1, std::memory_order_relaxed);
-            entryFailed = true;
-            entryError = errno;
-        }
-    };
-    while (!m_stop.load(std::memory_order_relaxed) && reader.next(name, kind)) {
+    while (!m_stop.load(std::memory_order_relaxed) && read.reader.next(name, kind)) {
         ++seen;
         bool statusRead = false;
         if (kind == EntryKind::Unknown) {
-            if (!reader.status(name.data(), st)) {
-                statusFailed();
+            if (!read.reader.status(name.data(), st)) {
+                entryStatusFailed(read);
                 continue;
             }
             kind = st.kind;
             statusRead = true;
         }
+        // Links, devices, sockets and fifos hold no content of their own.
         if (kind == EntryKind::Directory) {
-            if (m_options.searchInSubfolders && entersFolder(reader, below, name, st, statusRead)) {
-                std::string path = JoinPath(folder.path, name);
-                if (m_skippedMounts.empty() || !m_skippedMounts.contains(path)) {
-                    subfolders.push_back({std::move(path), nullptr});
-                }
+            addSubfolder(read, name, st, statusRead, subfolders);
+        } else if (kind == EntryKind::File) {
+            addFileRecord(read, name, st, statusRead, found);
+            if (found.size() >= kBatch) {
+                flushFound(found);
             }
-            continue;
         }
-        if (kind != EntryKind::File) {
-            continue; // links, devices, sockets and fifos hold no content of their own
-        }
-        if (!statusRead && !reader.status(name.data(), st)) {
-            statusFailed();
-            continue;
-        }
-        if (st.kind != EntryKind::File || st.size < m_options.minSizeBytes) {
-            continue;
-        }
-        if (!m_excludes.empty() && m_excludes.excludes(below, name, false)) {
-            continue;
-        }
-        const TDateTime created = LocalTime(CreationStamp(st));
-        const TDateTime accessed = LocalTime(st.access);
-        const TDateTime modified = LocalTime(st.modification);
-        if (m_options.dateFilters.anyOn() &&
-            !PassesDateFilters(created, modified, accessed, m_options.dateFilters, m_now)) {
-            continue;
-        }
-        found.push_back(
-            makeRecord(folder.path, reader.fd(), name, st, created, accessed, modified));
-        if (found.size() >= kBatch) {
-            flushFound(found);
-        }
-    }
-    if (IsUnreadableError(reader.error()) || entryFailed) {
-        markUnreadable(folder.path,
-                       IsUnreadableError(reader.error()) ? reader.error() : entryError);
     }
     m_entriesSeen.fetch_add(seen, std::memory_order_relaxed);
-    if (subfolders.size() == firstSubfolder) {
+}
+
+void FolderScan::addSubfolder(const FolderRead& read, std::string_view name, EntryStatus& st,
+                              bool statusRead, std::vector<PendingFolder>& subfolders) const {
+    if (!m_options.searchInSubfolders ||
+        !entersFolder(read.reader, read.below, name, st, statusRead)) {
         return;
     }
+    std::string path = JoinPath(read.folder.path, name);
+    if (m_skippedMounts.empty() || !m_skippedMounts.contains(path)) {
+        subfolders.push_back({std::move(path), nullptr});
+    }
+}
+
+void FolderScan::addFileRecord(FolderRead& read, std::string_view name, EntryStatus& st,
+                               bool statusRead, std::vector<FileInfo>& found) {
+    if (!statusRead && !read.reader.status(name.data(), st)) {
+        entryStatusFailed(read);
+        return;
+    }
+    if (st.kind != EntryKind::File || st.size < m_options.minSizeBytes) {
+        return;
+    }
+    if (!m_excludes.empty() && m_excludes.excludes(read.below, name, false)) {
+        return;
+    }
+    const TDateTime created = LocalTime(CreationStamp(st));
+    const TDateTime accessed = LocalTime(st.access);
+    const TDateTime modified = LocalTime(st.modification);
+    if (m_options.dateFilters.anyOn() &&
+        !PassesDateFilters(created, modified, accessed, m_options.dateFilters, m_now)) {
+        return;
+    }
+    found.push_back(
+        makeRecord(read.folder.path, read.reader.fd(), name, st, created, accessed, modified));
+}
+
+void FolderScan::entryStatusFailed(FolderRead& read) {
+    const int error = errno;
+    if (error != ENOENT) { // gone since the folder was listed: nothing to count
+        m_unreadableEntries.fetch_add(1, std::memory_order_relaxed);
+        read.entryFailed = true;
+        read.entryError = error;
+    }
+}
+
+void FolderScan::shareWithSubfolders(const PendingFolder& folder, DirectoryReader& reader,
+                                     const EntryStatus* self,
+                                     std::vector<PendingFolder>& subfolders,
+                                     std::size_t firstSubfolder) {
     auto node = std::make_shared<FolderNode>();
-    node->device = knowSelf ? self.device : 0;
-    node->inode = knowSelf ? self.inode : 0;
+    node->device = self != nullptr ? self->device : 0;
+    node->inode = self != nullptr ? self->inode : 0;
     node->parent = folder.parent != nullptr ? folder.parent->node : nullptr;
     auto parent = std::make_shared<ParentFolder>();
     parent->node = std::move(node);

@@ -128,9 +128,43 @@ private:
         std::shared_ptr<ParentFolder> parent;
     };
 
+    // One folder while its entries are listed: what the handling of each entry shares.
+    struct FolderRead {
+        const PendingFolder& folder;
+        DirectoryReader& reader;
+        std::string_view below; // the folder's path below the root
+        bool entryFailed = false;
+        int entryError = 0; // errno of an entry whose status could not be read
+    };
+
     void worker();
+    // Reads one folder: its files go to `found` (flushed to the owner in batches), the folders
+    // to walk next are appended to `subfolders`, sharing the folder's descriptor while held.
     void readFolder(const PendingFolder& folder, std::vector<PendingFolder>& subfolders,
                     std::vector<FileInfo>& found);
+    // The loop over the entries of an open folder; ends at the last entry or at stop().
+    void readEntries(FolderRead& read, std::vector<PendingFolder>& subfolders,
+                     std::vector<FileInfo>& found);
+    // Entry -> subfolder: appends the folder entry `name` to `subfolders` (its parent not yet
+    // set) when the walk goes below the folder, and `name` is not left out, not on another
+    // file system when the walk stays on the root's, and not a pseudo file system. `st` holds
+    // its status when `statusRead`, else it is read there if needed. Never opens `name`.
+    void addSubfolder(const FolderRead& read, std::string_view name, EntryStatus& st,
+                      bool statusRead, std::vector<PendingFolder>& subfolders) const;
+    // Entry -> file record: appends the record of the file entry `name` to `found` when it is
+    // still a regular file, at least the minimum size, not left out and within the date
+    // filters. Its status is read unless `statusRead`; a status that cannot be read lists
+    // nothing and is counted (see entryStatusFailed).
+    void addFileRecord(FolderRead& read, std::string_view name, EntryStatus& st, bool statusRead,
+                       std::vector<FileInfo>& found);
+    // Counts an entry whose status could not be read (errno as the failed call left it); an
+    // entry gone since its folder was listed is not counted.
+    void entryStatusFailed(FolderRead& read);
+    // Gives the subfolders found from `firstSubfolder` on their parent: its place in the chain
+    // of folders (`self`, null when unknown) and its open descriptor while few enough are held.
+    void shareWithSubfolders(const PendingFolder& folder, DirectoryReader& reader,
+                             const EntryStatus* self, std::vector<PendingFolder>& subfolders,
+                             std::size_t firstSubfolder);
     [[nodiscard]] int openFolder(const PendingFolder& folder) const;
     // The walk's path of a folder below the root ("" for the root).
     [[nodiscard]] std::string_view belowRoot(std::string_view path) const;

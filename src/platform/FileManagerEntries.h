@@ -4,6 +4,10 @@
 // action in its uca.xml. Each starts the program with "/path" and the folder (the folder that
 // was clicked, or the open folder when the click was on its empty area). Plain file work on
 // any thread; nothing here asks or shows anything.
+//
+// This header is the whole interface; each file manager's writer sits in files of its own
+// (DolphinServiceMenu, FileManagerScripts for Nautilus and Caja, NemoAction, ThunarAction with
+// the uca.xml editor ThunarUca), over the shared file work of FileManagerFiles.
 
 #include <QString>
 #include <optional>

@@ -7,6 +7,7 @@
 
 #include "ResultListModel.h"
 #include "ResultListView.h"
+#include "ResultRowDelegate.h"
 #include "UnitMain.h"
 
 #include <QAction>
@@ -17,11 +18,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,8 @@ public:
 
     // Replaces the path box's text by `folder`, typed key by key.
     void typeFolder(const QString& folder) { typeInto(w.ComboBoxPath, folder); }
+    // What the path box holds.
+    [[nodiscard]] QString folderText() const { return w.ComboBoxPath->currentText(); }
     // Replaces the minimum size box's text by `size`, typed key by key.
     void typeMinSize(const QString& size) { typeInto(w.ComboBoxMinSize, size); }
     // A click on Start (or Stop while a search runs).
@@ -69,6 +76,8 @@ public:
         }
         return -1;
     }
+    // A row added as a search would add it.
+    void appendRow(const FileInfo& file) { w.Model->appendBatch({file}); }
     // The list's rows replaced by `files`, as a finished search would have left them.
     void replaceRows(std::vector<FileInfo> files) {
         w.Model->clear();
@@ -139,7 +148,57 @@ public:
     // The "analysis" (deletion risk) box, clicked until it shows `on`.
     void setAnalysis(bool on) { setChecked(w.CheckBoxAnalysis, on); }
 
+    // A language chosen in the Language menu (by its index in the language table).
+    void chooseLanguage(int lang) { w.LanguageItems[lang]->trigger(); }
+
+    // --- The tray ------------------------------------------------------------------------
+
+    enum class TrayItem { Show, StartStop, Exit };
+    [[nodiscard]] bool hasTrayIcon() const { return w.TrayIcon != nullptr; }
+    [[nodiscard]] bool trayIconShown() const { return hasTrayIcon() && w.TrayIcon->isVisible(); }
+    void setTrayIconShown(bool shown) { w.TrayIcon->setVisible(shown); }
+    // A click on the tray icon, as the desktop reports it.
+    void clickTrayIcon() { emit w.TrayIcon->activated(QSystemTrayIcon::Trigger); }
+    // The menu the tray icon opens, and the window's own tray menu (the same one).
+    [[nodiscard]] QMenu* trayIconMenu() const { return w.TrayIcon->contextMenu(); }
+    [[nodiscard]] QMenu* trayMenu() const { return w.TrayMenu; }
+    // The tray menu about to open: its texts follow the search state.
+    void openTrayMenu() { emit w.TrayMenu->aboutToShow(); }
+    [[nodiscard]] QString trayItemText(TrayItem item) const { return trayAction(item)->text(); }
+    void chooseTrayItem(TrayItem item) { trayAction(item)->trigger(); }
+
     // --- What the window shows -----------------------------------------------------------
+
+    // Row `row` of the list as the window paints it, `width` pixels wide on black: in the
+    // list's own palette unless another is given.
+    [[nodiscard]] QImage paintedRow(int row, int width,
+                                    const std::optional<QPalette>& palette = std::nullopt,
+                                    QStyle::State state = QStyle::State_None) const {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, RowHeight);
+        option.palette = palette.value_or(w.ListBox->palette());
+        option.font = w.ListBox->font();
+        option.widget = w.ListBox;
+        option.state = state;
+        QImage image(width, RowHeight, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        {
+            QPainter p(&image);
+            w.RowDelegate->paint(&p, option, w.Model->index(row));
+        }
+        return image;
+    }
+    // The picture of the type class of row `row`'s file, as the list draws it.
+    [[nodiscard]] const QIcon& classIcon(int row) const {
+        return w.RowDelegate->listImage(file(row).TypeClass);
+    }
+    // The registered icon of `extension` (its index, -1 when none) and its picture.
+    [[nodiscard]] std::int32_t registeredIconIndex(const std::string& extension) const {
+        return TMainForm::FindExtensionIcon(*w.ExtensionIcons, extension);
+    }
+    [[nodiscard]] QPixmap registeredIcon(int index) const {
+        return w.SystemImageList->image(index);
+    }
 
     // Panel 0: the search state; 1: the count; 2: the total.
     [[nodiscard]] QString status(int panel) const { return w.StatusPanels[panel]->text(); }
@@ -159,9 +218,25 @@ public:
     [[nodiscard]] std::int64_t foundCount() const { return w.FoundCount; }
     [[nodiscard]] std::int64_t foundTotalSize() const { return w.FoundTotalSize; }
     [[nodiscard]] const TSettings& settings() const { return w.Settings; }
+    // The settings record, for a test that sets what the Settings dialog would have stored.
+    [[nodiscard]] TSettings& editSettings() { return w.Settings; }
+    // No settings store could be reached: nothing is loaded or saved.
+    [[nodiscard]] bool settingsUnavailable() const { return w.SettingsUnavailable; }
     [[nodiscard]] const Locale& locale() const { return w.UserLocale; }
 
 private:
+    [[nodiscard]] QAction* trayAction(TrayItem item) const {
+        switch (item) {
+        case TrayItem::Show:
+            return w.TrayShow;
+        case TrayItem::StartStop:
+            return w.TrayStartStop;
+        case TrayItem::Exit:
+            break;
+        }
+        return w.TrayExit;
+    }
+
     void showWindow() {
         if (!w.isVisible()) {
             w.show();

@@ -97,14 +97,7 @@ public:
     std::int64_t MinSizeBytes = 0;
     std::int64_t FoundCount = 0;
     std::int64_t FoundTotalSize = 0;
-    std::int64_t FoundTotalOnDisk = 0;
     std::string SearchRoot;
-
-    // The registered file-type icons: position i of ExtensionIcons is image i of
-    // SystemImageList. Empty until loaded (Settings.SystemIconsLoaded), then never changed, so
-    // the walkers may read ExtensionIcons.
-    std::shared_ptr<const ExtensionIconList> ExtensionIcons = std::make_shared<ExtensionIconList>();
-    std::shared_ptr<IconImageList> SystemImageList = std::make_shared<IconImageList>();
 
     // Components.
     QWidget* Panel = nullptr;
@@ -118,7 +111,6 @@ public:
     QGroupBox* GroupBoxHotSettings = nullptr;
     QTabWidget* PageControlHotSettings = nullptr;
     QWidget* TabSheetBasic = nullptr;
-    QWidget* TabSheetExtra = nullptr;
     QCheckBox* CheckBoxSearchInSubfolders = nullptr;
     QCheckBox* CheckBoxOneFileSystem = nullptr;
     QCheckBox* CheckBoxAutoscrollList = nullptr;
@@ -134,14 +126,11 @@ public:
     QGroupBox* GroupBoxDetails = nullptr;
     QLabel* LabelSize = nullptr;
     QLabel* LabelSizeInMiB = nullptr;
-    QLabel* LabelOnDisk = nullptr;
-    QLabel* LabelSizeOnDisk = nullptr; // what deleting the file frees
     QLabel* LabelCreated = nullptr;
     QLabel* LabelDateOfCreate = nullptr;
     QLabel* LabelModified = nullptr;
     QLabel* LabelDateOfModified = nullptr;
     QLabel* LabelAccessed = nullptr;
-    QLabel* LabelDateOfAccessed = nullptr;
     QLabel* LabelAttributes = nullptr;
     QLabel* LabelReadOnly = nullptr;
     QLabel* LabelHidden = nullptr;
@@ -161,15 +150,6 @@ public:
     std::vector<UnreadableFolder> UnreadableFolders;
     QDialog* UnreadableDialog = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
-    QMenu* TrayMenu = nullptr; // the tray icon's context menu: Show, Start/Stop search, Exit
-    QAction* TrayShow = nullptr;
-    QAction* TrayStartStop = nullptr;
-    QAction* TrayExit = nullptr;
-
-    // Hidden to the tray from the maximised state; the window comes back maximised.
-    bool WasMaximized = false;
-    // The bounds the window had just before it was last maximised (empty: never maximised).
-    QRect RestoreBounds;
 
     QMenu* MenuControl = nullptr;
     QAction* MenuExport = nullptr;
@@ -271,8 +251,6 @@ public:
     // Shown, out of the minimised state or back from the tray (maximised again when it was
     // hidden maximised), raised and asking for the focus.
     void BringToFront();
-    // A click on the tray icon: brings the window back when "Minimize to tray" is on.
-    void TrayIconClick();
     // The tray menu's texts in the current language and search state.
     void RetextTrayMenu();
     // Closes the window as Exit does, also over an open dialog or hidden to the tray, and ends
@@ -293,6 +271,36 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Tests reach these through their driver only, which acts as the user would.
+    friend class WindowDriver;
+
+    // A click on the tray icon: brings the window back when "Minimize to tray" is on.
+    void TrayIconClick();
+
+    // Search state.
+    std::int64_t FoundTotalOnDisk = 0;
+
+    // The registered file-type icons: position i of ExtensionIcons is image i of
+    // SystemImageList. Empty until loaded (Settings.SystemIconsLoaded), then never changed, so
+    // the walkers may read ExtensionIcons.
+    std::shared_ptr<const ExtensionIconList> ExtensionIcons = std::make_shared<ExtensionIconList>();
+    std::shared_ptr<IconImageList> SystemImageList = std::make_shared<IconImageList>();
+
+    // Components.
+    QWidget* TabSheetExtra = nullptr;
+    QLabel* LabelOnDisk = nullptr;
+    QLabel* LabelSizeOnDisk = nullptr; // what deleting the file frees
+    QLabel* LabelDateOfAccessed = nullptr;
+    QMenu* TrayMenu = nullptr; // the tray icon's context menu: Show, Start/Stop search, Exit
+    QAction* TrayShow = nullptr;
+    QAction* TrayStartStop = nullptr;
+    QAction* TrayExit = nullptr;
+
+    // Hidden to the tray from the maximised state; the window comes back maximised.
+    bool WasMaximized = false;
+    // The bounds the window had just before it was last maximised (empty: never maximised).
+    QRect RestoreBounds;
+
     void BuildComponents();
     void BuildMenus();
     void BuildTray();

@@ -8,6 +8,7 @@
 #include "ExceptionGuard.h"
 #include "MainWindowInstance.h"
 #include "PathText.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     start.windowShown = [tray](TMainForm& window, SingleInstance* instance) {
         window.installEventFilter(new CloseWatch(&window));
         if (tray) {
-            window.Settings.MinimizeToTray = true;
+            WindowDriver(window).editSettings().MinimizeToTray = true;
             window.showMinimized();
             QTimer::singleShot(0, &window, [&window] {
                 if (!window.isVisible()) {
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
         }
         QObject::connect(instance, &SingleInstance::handOver, &window, [&window] {
             // The folder's own bytes, which need not be UTF-8.
-            Say("path: " + window.ComboBoxPath->currentText(),
-                ExactPathBytes(window.ComboBoxPath->currentText()));
+            const WindowDriver driver(window);
+            Say("path: " + driver.folderText(), ExactPathBytes(driver.folderText()));
         });
         Say("first");
     };

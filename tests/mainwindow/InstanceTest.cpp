@@ -6,6 +6,7 @@
 #include "MainWindowInstance.h"
 #include "PathText.h"
 #include "QuietServices.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,6 +110,7 @@ private slots:
 
     void handOverPutsTheFolderIntoThePathBox() {
         TMainForm w(QStringList{"/path", "/srv/start"}, services());
+        WindowDriver d(w);
         w.show();
         const struct {
             QStringList arguments;
@@ -128,9 +130,9 @@ private slots:
         };
         for (const auto& step : steps) {
             w.TakeHandOver(step.arguments, step.workingFolder);
-            QCOMPARE(w.ComboBoxPath->currentText(), step.pathBox);
+            QCOMPARE(d.folderText(), step.pathBox);
         }
-        QVERIFY(!w.isSearching()); // a hand-over never starts a search
+        QVERIFY(!d.searching()); // a hand-over never starts a search
     }
 
     void aFolderWhoseNameIsNotUtf8IsSearchedByItsBytes() {
@@ -140,14 +142,15 @@ private slots:
         std::filesystem::create_directory(root);
         std::ofstream(root + "/f\xFE") << "xy";
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
         QSignalSpy finishedSpy(&w, &TMainForm::searchFinished);
         w.TakeHandOver({"/path", ExactPathText(root)}, "/");
-        w.ComboBoxMinSize->setEditText("0");
-        w.ButtonStartStop->click();
+        d.typeMinSize("0");
+        d.pressStartStop();
         QVERIFY(finishedSpy.count() > 0 || finishedSpy.wait(20000));
-        QCOMPARE(w.Model->rowCount(), 1);
-        QCOMPARE(w.Model->fileAt(0)->FullPath, root + "/f\xFE");
+        QCOMPARE(d.rowCount(), 1);
+        QCOMPARE(d.file(0).FullPath, root + "/f\xFE");
         std::filesystem::remove_all(root);
     }
 
@@ -190,22 +193,23 @@ private slots:
         QVERIFY(QDir().mkpath(root));
         std::ofstream((root + "/a").toStdString()) << "x";
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
         m_allow = 0;
         QSignalSpy finishedSpy(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText("0");
-        w.ButtonStartStop->click();
-        QVERIFY(w.isSearching());
+        d.typeFolder(root);
+        d.typeMinSize("0");
+        d.pressStartStop();
+        QVERIFY(d.searching());
         w.showMinimized();
         w.TakeHandOver({"/path", "/elsewhere"}, "/");
         QVERIFY(!w.isMinimized());
         QVERIFY(w.isVisible());
-        QCOMPARE(w.ComboBoxPath->currentText(), root);
-        QVERIFY(w.isSearching());
+        QCOMPARE(d.folderText(), root);
+        QVERIFY(d.searching());
         m_allow = INT_MAX;
         QVERIFY(finishedSpy.count() > 0 || finishedSpy.wait(20000));
-        QCOMPARE(w.ComboBoxPath->currentText(), root);
+        QCOMPARE(d.folderText(), root);
     }
 
     void secondStartHandsOverToTheRunningOne() {

@@ -13,6 +13,7 @@
 #include "TextFormat.h"
 #include "UnitExport.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 #include "WindowSearch.h"
 
 #include <QAbstractItemModelTester>
@@ -640,7 +641,7 @@ private slots:
         w.Model->appendBatch({FileInfo("/x/a.mkv", "a.mkv", MiB, Video, -1, 0, 0, 0, 0),
                               FileInfo("/x/b", "b", MiB, Unclassified, -1, 9, 0, 0, 0)});
         w.Settings.Analyze = true;
-        const QImage image = PaintedRow(w, 1, 400);
+        const QImage image = WindowDriver(w).paintedRow(1, 400);
         QCOMPARE(image.pixelColor(395, 1), QColor(245, 245, 245)); // stripe, right end
         bool red = false;
         bool icon = false;

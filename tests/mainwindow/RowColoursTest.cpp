@@ -4,10 +4,11 @@
 // of a scored file shows its risk as a band behind its icon. Every type class has its icon.
 
 #include "AppIcons.h"
-#include "ListShowsARow.h"
+#include "FakeDesktop.h"
 #include "ReadableColours.h"
 #include "ResultRowDelegate.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QFile>
@@ -130,17 +131,15 @@ private slots:
     }
 
     void aSelectedScoredRowPaintsItsMark() {
-        TMainForm::Services s;
-        s.messageBox = [](const QString&, const QString&, QMessageBox::Icon) {};
-        s.volumes = [] { return std::vector<MountedVolume>{}; };
-        s.notify = [](const QString&, const QString&) {};
-        s.trayAvailable = false;
-        TMainForm w({}, s);
-        w.Model->appendBatch({FileInfo("/x/b", "b", 1 << 20, Unclassified, -1, 9, 0, 0, 0)});
-        w.Settings.Analyze = true;
+        FakeDesktop desktop;
+        desktop.mounted.clear();
+        TMainForm w({}, desktop.services());
+        WindowDriver d(w);
+        d.appendRow(FileInfo("/x/b", "b", 1 << 20, Unclassified, -1, 9, 0, 0, 0));
+        d.editSettings().Analyze = true;
         // Painted with one palette, then another: the second one's colours, not the first's.
         for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
-            const QImage image = PaintedRow(w, 0, 400, palette, QStyle::State_Selected);
+            const QImage image = d.paintedRow(0, 400, palette, QStyle::State_Selected);
             const RowColours c = RowColoursFor(palette, 0, true, RiskColour(9));
             // A band as wide as the icon's cell, from the top of the row to its bottom.
             for (const QPoint at : {QPoint(0, 0), QPoint(1, RowHeight / 2), QPoint(19, 0),

@@ -10,6 +10,7 @@
 #include "UnitExport.h"
 #include "UnitMain.h"
 #include "UnitSettings.h"
+#include "WindowDriver.h"
 #include "WindowSearch.h"
 
 #include <QAction>
@@ -312,8 +313,8 @@ private slots:
         }
         QVERIFY(SearchTo(w, files, "1"));
         QCOMPARE(w.Model->rowCount(), 1);
-        QVERIFY(!w.grab().isNull()); // painted whole, the rows included
-        (void)PaintedRow(w, 0, 400); // a row alone, narrower than the size column
+        QVERIFY(!w.grab().isNull());              // painted whole, the rows included
+        (void)WindowDriver(w).paintedRow(0, 400); // a row alone, narrower than the size column
         QDir(files).removeRecursively();
     }
 

@@ -4,9 +4,9 @@
 
 #include "SystemIcons.h"
 #include "../PeFileBytes.h"
-#include "ListShowsARow.h"
 #include "ResultRowDelegate.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 #include "WindowSearch.h"
 
 #include <QApplication>
@@ -100,8 +100,8 @@ class SystemIconsTest : public QObject {
     }
 
     // The 16 x 16 icon cell of list row `row`, painted as the window paints it.
-    static QImage IconCell(TMainForm& w, int row) {
-        return PaintedRow(w, row, 300).copy(2, 1, 16, 16);
+    static QImage IconCell(const WindowDriver& d, int row) {
+        return d.paintedRow(row, 300).copy(2, 1, 16, 16);
     }
 
     // `picture` drawn on the background of `cell` (its corner pixel, left of any icon edge).
@@ -113,27 +113,18 @@ class SystemIconsTest : public QObject {
     }
 
     // The icon cell of `row` with nothing drawn in it: the row's background.
-    static QImage Empty(TMainForm& w, int row) {
+    static QImage Empty(const WindowDriver& d, int row) {
         QImage image(16, 16, QImage::Format_ARGB32);
-        image.fill(PaintedRow(w, row, 300).pixel(0, 0));
+        image.fill(d.paintedRow(row, 300).pixel(0, 0));
         return image;
     }
 
     // The icon cell of `row` with the icon of its file's class.
-    static QImage ClassCell(TMainForm& w, int row) {
-        QImage image = Empty(w, row);
+    static QImage ClassCell(const WindowDriver& d, int row) {
+        QImage image = Empty(d, row);
         QPainter painter(&image);
-        w.RowDelegate->listImage(w.Model->fileAt(row)->TypeClass).paint(&painter, image.rect());
+        d.classIcon(row).paint(&painter, image.rect());
         return image;
-    }
-
-    static int RowOf(const TMainForm& w, const QString& name) {
-        for (int row = 0; row < w.Model->rowCount(); ++row) {
-            if (QString::fromStdString(w.Model->fileAt(row)->FileName) == name) {
-                return row;
-            }
-        }
-        return -1;
     }
 
 private slots:
@@ -224,71 +215,72 @@ private slots:
         s.notify = [](const QString&, const QString&) {};
         s.trayAvailable = false;
         TMainForm w({}, s);
+        WindowDriver d(w);
         QSignalSpy loads(&w, &TMainForm::systemIconsLoaded);
-        w.Settings.UseSystemIcon = true;
+        d.editSettings().UseSystemIcon = true;
         // Stopped while the icons load: the search ends then, and nothing is walked after.
         QSignalSpy finished(&w, &TMainForm::searchFinished);
         QSignalSpy walked(&w, &TMainForm::searchStarted);
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText("0");
-        w.ButtonStartStop->click();
-        w.ButtonStartStop->click();
+        d.typeFolder(root);
+        d.typeMinSize("0");
+        d.pressStartStop();
+        d.pressStartStop();
         QCOMPARE(finished.count(), 1);
         QVERIFY(loads.wait(30000));
         QCOMPARE(walked.count(), 0);
-        QVERIFY(!w.isSearching());
+        QVERIFY(!d.searching());
 
-        QVERIFY(SearchTo(w, root, "0"));
+        QVERIFY(d.search(root, "0"));
         QCOMPARE(loads.count(), 1);
-        QVERIFY(w.Settings.SystemIconsLoaded);
-        QCOMPARE(w.Model->rowCount(), 6);
+        QVERIFY(d.settings().SystemIconsLoaded);
+        QCOMPARE(d.rowCount(), 6);
 
-        const int pdf = RowOf(w, "paper.pdf");
-        const int exe = RowOf(w, "tool.exe");
-        const int none = RowOf(w, "plain.brontelix-none");
-        const int ico = RowOf(w, "red.ico");
-        const int redExe = RowOf(w, "red.EXE");
-        const int greenExe = RowOf(w, "green.exe");
-        const std::int32_t pdfIcon = TMainForm::FindExtensionIcon(*w.ExtensionIcons, ".pdf");
+        const int pdf = d.rowOf("paper.pdf");
+        const int exe = d.rowOf("tool.exe");
+        const int none = d.rowOf("plain.brontelix-none");
+        const int ico = d.rowOf("red.ico");
+        const int redExe = d.rowOf("red.EXE");
+        const int greenExe = d.rowOf("green.exe");
+        const std::int32_t pdfIcon = d.registeredIconIndex(".pdf");
         QVERIFY(pdfIcon >= 0);
-        QCOMPARE(w.Model->fileAt(pdf)->IconIndex, pdfIcon);
-        QCOMPARE(w.Model->fileAt(none)->IconIndex, -1);
+        QCOMPARE(d.file(pdf).IconIndex, pdfIcon);
+        QCOMPARE(d.file(none).IconIndex, -1);
 
         // The class icons, as painted with the setting off.
-        w.Settings.UseSystemIcon = false;
-        const QImage classPdf = IconCell(w, pdf);
-        const QImage classExe = IconCell(w, exe);
-        const QImage classNone = IconCell(w, none);
+        d.editSettings().UseSystemIcon = false;
+        const QImage classPdf = IconCell(d, pdf);
+        const QImage classExe = IconCell(d, exe);
+        const QImage classNone = IconCell(d, none);
         // Every program keeps its class icon: their own are shown only with the registered ones.
-        QCOMPARE(classExe, ClassCell(w, exe));
-        QCOMPARE(IconCell(w, redExe), ClassCell(w, redExe));
-        QCOMPARE(IconCell(w, greenExe), ClassCell(w, greenExe));
-        w.Settings.UseSystemIcon = true;
-        const QImage systemPdf = IconCell(w, pdf);
+        QCOMPARE(classExe, ClassCell(d, exe));
+        QCOMPARE(IconCell(d, redExe), ClassCell(d, redExe));
+        QCOMPARE(IconCell(d, greenExe), ClassCell(d, greenExe));
+        d.editSettings().UseSystemIcon = true;
+        const QImage systemPdf = IconCell(d, pdf);
         QVERIFY(systemPdf != classPdf);
-        QCOMPARE(systemPdf, OnBackground(systemPdf, w.SystemImageList->image(pdfIcon)));
+        QCOMPARE(systemPdf, OnBackground(systemPdf, d.registeredIcon(pdfIcon)));
         // A program shows nothing while its icon is read, then its own icon; one without an
         // icon of its own (a Linux program) nothing at all, not its class's or its type's.
-        QVERIFY(classExe != Empty(w, exe));
-        QCOMPARE(IconCell(w, exe), Empty(w, exe));
-        QCOMPARE(IconCell(w, redExe), Empty(w, redExe));
-        QTRY_COMPARE(IconCell(w, redExe).pixel(8, 8), Red);
-        QCOMPARE(IconCell(w, redExe),
-                 OnBackground(IconCell(w, redExe), QPixmap::fromImage(Solid(Red))));
-        QCOMPARE(IconCell(w, exe), Empty(w, exe)); // read before red.EXE, so known by now
-        QTRY_COMPARE(IconCell(w, greenExe).pixel(8, 8), Green);
-        QCOMPARE(IconCell(w, none), classNone);
+        QVERIFY(classExe != Empty(d, exe));
+        QCOMPARE(IconCell(d, exe), Empty(d, exe));
+        QCOMPARE(IconCell(d, redExe), Empty(d, redExe));
+        QTRY_COMPARE(IconCell(d, redExe).pixel(8, 8), Red);
+        QCOMPARE(IconCell(d, redExe),
+                 OnBackground(IconCell(d, redExe), QPixmap::fromImage(Solid(Red))));
+        QCOMPARE(IconCell(d, exe), Empty(d, exe)); // read before red.EXE, so known by now
+        QTRY_COMPARE(IconCell(d, greenExe).pixel(8, 8), Green);
+        QCOMPARE(IconCell(d, none), classNone);
         // The icon file's own picture, once it has been read off the GUI thread.
-        QTRY_COMPARE(IconCell(w, ico).pixel(8, 8), Red);
+        QTRY_COMPARE(IconCell(d, ico).pixel(8, 8), Red);
 
         // Neither another search nor turning the setting off and on loads them again.
-        QVERIFY(SearchTo(w, root, "0"));
-        w.Settings.UseSystemIcon = false;
-        QVERIFY(SearchTo(w, root, "0"));
-        w.Settings.UseSystemIcon = true;
-        QVERIFY(SearchTo(w, root, "0"));
+        QVERIFY(d.search(root, "0"));
+        d.editSettings().UseSystemIcon = false;
+        QVERIFY(d.search(root, "0"));
+        d.editSettings().UseSystemIcon = true;
+        QVERIFY(d.search(root, "0"));
         QCOMPARE(loads.count(), 1);
-        QCOMPARE(w.Model->fileAt(RowOf(w, "paper.pdf"))->IconIndex, pdfIcon);
+        QCOMPARE(d.file(d.rowOf("paper.pdf")).IconIndex, pdfIcon);
     }
 };
 

@@ -5,11 +5,13 @@
 // while a search runs. Also what choosing several rows changes: the row actions of a
 // double-click stay those of the row clicked.
 
+#include "FakeDesktop.h"
 #include "LanguageTable.h"
 #include "QuietServices.h"
 #include "ResultRowDelegate.h"
 #include "TextFormat.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 #include "WindowSearch.h"
 
 #include <QAction>
@@ -40,39 +42,12 @@ class TrashTest : public QObject {
     QTemporaryDir m_dir;
     QString m_home;
     QString m_dataHome;
-    QStringList m_messages;
-    QStringList m_questions;
-    QList<QMessageBox::Icon> m_questionIcons;
-    QList<bool> m_answers; // taken one per question; No when none is left
-    QList<QByteArray> m_revealed;
-    QList<QUrl> m_opened;
+    FakeDesktop m_desktop;
     std::atomic<int> m_allow{INT_MAX};
     int m_fixture = 0;
 
     TMainForm::Services services() {
-        TMainForm::Services s;
-        s.messageBox = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
-            m_messages << caption + ": " + text;
-        };
-        s.askYesNo = [this](const QString& text, const QString& caption, QMessageBox::Icon icon) {
-            m_questions << caption + ": " + text;
-            m_questionIcons << icon;
-            return !m_answers.isEmpty() && m_answers.takeFirst();
-        };
-        s.reveal = [this](const QByteArray& path, const std::function<void(bool)>& done) {
-            m_revealed << path;
-            done(true);
-        };
-        s.openUrl = [this](const QUrl& url, const std::function<void(bool)>& done) {
-            m_opened << url;
-            done(true);
-        };
-        s.properties = [](const QByteArray&) { return true; };
-        s.volumes = [] {
-            return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed}};
-        };
-        s.notify = [](const QString&, const QString&) {};
-        s.trayAvailable = false;
+        TMainForm::Services s = m_desktop.services();
         s.adjustScan = FilesBeyondWait(m_allow);
         return s;
     }
@@ -86,23 +61,6 @@ class TrashTest : public QObject {
             Sized(root + "/" + name, mib * MiB);
         }
         return root;
-    }
-
-    static int rowOf(TMainForm& w, const std::string& name) {
-        for (int r = 0; r < w.Model->rowCount(); ++r) {
-            if (w.Model->fileAt(r)->FileName == name) {
-                return r;
-            }
-        }
-        return -1;
-    }
-
-    static void select(TMainForm& w, const std::vector<int>& rows) {
-        w.ListBox->clearSelection();
-        for (int r : rows) {
-            w.ListBox->selectionModel()->setCurrentIndex(w.Model->index(r),
-                                                         QItemSelectionModel::Select);
-        }
     }
 
     static QAction* actionOf(QMenu* menu, int row) {
@@ -142,64 +100,56 @@ private slots:
     }
 
     void init() {
-        m_messages.clear();
-        m_questions.clear();
-        m_questionIcons.clear();
-        m_answers.clear();
-        m_revealed.clear();
-        m_opened.clear();
+        m_desktop.clear();
         m_allow = INT_MAX;
     }
 
     void selectedFilesGoToTheTrashAndLeaveTheList() {
         const QString root = fixture({{"a.bin", 2}, {"b.bin", 3}, {"c.bin", 4}});
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.resize(900, 600);
         w.show();
-        QVERIFY(SearchTo(w, root, "1"));
-        QCOMPARE(w.Model->rowCount(), 3);
-        const int a = rowOf(w, "a.bin");
-        const int c = rowOf(w, "c.bin");
+        QVERIFY(d.search(root, "1"));
+        QCOMPARE(d.rowCount(), 3);
+        const int a = d.rowOf("a.bin");
+        const int c = d.rowOf("c.bin");
         // Picked as the user does: a click, then a click with Ctrl.
-        QWidget* viewport = w.ListBox->viewport();
-        const auto centre = [&](int row) {
-            return w.ListBox->visualRect(w.Model->index(row)).center();
-        };
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(a));
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(c));
-        QCOMPARE(w.SelectedRows(), (std::vector<int>{std::min(a, c), std::max(a, c)}));
-        QCOMPARE(w.ListBox->currentIndex().row(), c);
+        d.clickRow(a);
+        d.clickRow(c, Qt::ControlModifier);
+        QCOMPARE(d.selectedRows(), (std::vector<int>{std::min(a, c), std::max(a, c)}));
+        QCOMPARE(d.currentRow(), c);
         // A right-click on one of them keeps both selected and makes it the current row.
-        QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, viewport->mapTo(&w, centre(a)));
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QMenu* popup = d.rightClickRow(a);
         QVERIFY(popup != nullptr);
         QVERIFY(actionOf(popup, RowMenuMoveToTrash)->isEnabled());
         popup->close();
-        QCOMPARE(w.SelectedRows().size(), std::size_t{2});
-        QCOMPARE(w.ListBox->currentIndex().row(), a);
+        QCOMPARE(d.selectedRows().size(), std::size_t{2});
+        QCOMPARE(d.currentRow(), a);
 
         // No: nothing moves.
-        m_answers = {false};
-        QTest::keyClick(w.ListBox, Qt::Key_Delete);
-        QCOMPARE(m_questions.size(), 1);
+        m_desktop.answers = {false};
+        d.pressDelete();
+        QCOMPARE(m_desktop.questionTexts().size(), 1);
         QVERIFY(QFile::exists(root + "/a.bin"));
-        QCOMPARE(w.Model->rowCount(), 3);
+        QCOMPARE(d.rowCount(), 3);
 
         // Yes: the question names both and their total; both land in the trash.
-        m_questions.clear();
-        m_answers = {true};
-        QTest::keyClick(w.ListBox, Qt::Key_Delete);
-        QCOMPARE(m_questions.size(), 1);
-        const QStringList lines = m_questions[0].split('\n');
+        m_desktop.questions.clear();
+        m_desktop.answers = {true};
+        d.pressDelete();
+        QCOMPARE(m_desktop.questionTexts().size(), 1);
+        const QStringList lines = m_desktop.questionTexts()[0].split('\n');
         QCOMPARE(lines[0], Row(RowMenuMoveToTrash) + ": " + Row(RowTrashConfirm));
         // As the list shows them: full paths here.
-        QVERIFY(w.Settings.ShowFullPath);
+        QVERIFY(d.settings().ShowFullPath);
         QVERIFY(lines.contains(root + "/a.bin"));
         QVERIFY(lines.contains(root + "/c.bin"));
         QVERIFY(!lines.contains(root + "/b.bin"));
         QCOMPARE(lines.last(),
-                 QString::fromUtf8(StatusTotalText(6 * MiB, LangEnglish, w.UserLocale)));
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+                 QString::fromUtf8(StatusTotalText(6 * MiB, LangEnglish, d.locale())));
+        QVERIFY2(m_desktop.messageTexts().isEmpty(),
+                 qPrintable(m_desktop.messageTexts().join('\n')));
         for (const QString name : {"a.bin", "c.bin"}) {
             QVERIFY(!QFile::exists(root + "/" + name));
             QVERIFY2(inTrash(root + "/" + name), qPrintable(name));
@@ -209,53 +159,53 @@ private slots:
                  QFile::Permissions());
 
         // The list, count, total and details follow.
-        QCOMPARE(w.Model->rowCount(), 1);
-        QCOMPARE(w.Model->fileAt(0)->FileName, std::string("b.bin"));
-        QCOMPARE(w.FoundCount, std::int64_t{1});
-        QCOMPARE(w.FoundTotalSize, 3 * MiB);
-        QCOMPARE(w.StatusPanels[1]->text(), QString::fromUtf8(StatusCountText(1, LangEnglish)));
-        QCOMPARE(w.StatusPanels[2]->text(),
-                 QString::fromUtf8(StatusTotalText(3 * MiB, LangEnglish, w.UserLocale)));
-        QCOMPARE(w.ListBox->currentIndex().row(), 0);
-        QCOMPARE(w.LabelSizeInMiB->text(),
-                 QString::fromUtf8(ListSizeText(3 * MiB, LangEnglish, w.UserLocale)));
+        QCOMPARE(d.rowCount(), 1);
+        QCOMPARE(d.file(0).FileName, std::string("b.bin"));
+        QCOMPARE(d.foundCount(), std::int64_t{1});
+        QCOMPARE(d.foundTotalSize(), 3 * MiB);
+        QCOMPARE(d.status(1), QString::fromUtf8(StatusCountText(1, LangEnglish)));
+        QCOMPARE(d.status(2), QString::fromUtf8(StatusTotalText(3 * MiB, LangEnglish, d.locale())));
+        QCOMPARE(d.currentRow(), 0);
+        QCOMPARE(d.details().sizeInMiB,
+                 QString::fromUtf8(ListSizeText(3 * MiB, LangEnglish, d.locale())));
 
         // The last one through the context menu: the list is empty, and so are the details.
-        select(w, {0});
-        m_answers = {true};
-        std::unique_ptr<QMenu> menu(w.RowContextMenu(0));
+        d.selectRows({0});
+        m_desktop.answers = {true};
+        const std::unique_ptr<QMenu> menu = d.rowMenu(0);
         QAction* trash = actionOf(menu.get(), RowMenuMoveToTrash);
         QVERIFY(trash->isEnabled());
         trash->trigger();
         QVERIFY(inTrash(root + "/b.bin"));
-        QCOMPARE(w.Model->rowCount(), 0);
-        QCOMPARE(w.FoundCount, std::int64_t{0});
-        QCOMPARE(w.FoundTotalSize, std::int64_t{0});
-        QVERIFY(w.LabelSizeInMiB->text().isEmpty());
-        QVERIFY(!w.MenuExport->isEnabled());
+        QCOMPARE(d.rowCount(), 0);
+        QCOMPARE(d.foundCount(), std::int64_t{0});
+        QCOMPARE(d.foundTotalSize(), std::int64_t{0});
+        QVERIFY(d.details().sizeInMiB.isEmpty());
+        QVERIFY(!d.exportOffered());
     }
 
     void aFileReplacedSinceTheSearchIsRefusedAndKept() {
         const QString root = fixture({{"same.bin", 2}, {"other.bin", 3}});
         TMainForm w({}, services());
-        QVERIFY(SearchTo(w, root, "1"));
-        QCOMPARE(w.Model->rowCount(), 2);
+        WindowDriver d(w);
+        QVERIFY(d.search(root, "1"));
+        QCOMPARE(d.rowCount(), 2);
         // Same name and size, another file (a new inode), as a program saving a copy would.
         Sized(root + "/new.tmp", 2 * MiB);
         QVERIFY(::rename(QFile::encodeName(root + "/new.tmp").constData(),
                          QFile::encodeName(root + "/same.bin").constData()) == 0);
-        select(w, {rowOf(w, "same.bin"), rowOf(w, "other.bin")});
-        m_answers = {true};
-        w.MoveSelectedToTrash();
-        QCOMPARE(m_messages,
+        d.selectRows({d.rowOf("same.bin"), d.rowOf("other.bin")});
+        m_desktop.answers = {true};
+        d.pressDelete();
+        QCOMPARE(m_desktop.messageTexts(),
                  QStringList{Row(RowError) + ": " + Row(RowTrashFileChanged) + root + "/same.bin"});
         QVERIFY(QFile::exists(root + "/same.bin"));
         QVERIFY(!QFile::exists(trashed("same.bin")));
         QVERIFY(inTrash(root + "/other.bin"));
-        QCOMPARE(w.Model->rowCount(), 1);
-        QCOMPARE(w.Model->fileAt(0)->FileName, std::string("same.bin"));
-        QCOMPARE(w.FoundCount, std::int64_t{1});
-        QCOMPARE(w.FoundTotalSize, 2 * MiB);
+        QCOMPARE(d.rowCount(), 1);
+        QCOMPARE(d.file(0).FileName, std::string("same.bin"));
+        QCOMPARE(d.foundCount(), std::int64_t{1});
+        QCOMPARE(d.foundTotalSize(), 2 * MiB);
     }
 
     // A trash that cannot be used: the file stays, and the message names it and says why.
@@ -268,7 +218,8 @@ private slots:
         QFETCH(bool, linked);
         const QString root = fixture({{"stays.bin", 2}});
         TMainForm w({}, services());
-        QVERIFY(SearchTo(w, root, "1"));
+        WindowDriver d(w);
+        QVERIFY(d.search(root, "1"));
         const QString blocked = m_dir.path() + "/blocked" + QString::number(m_fixture);
         QVERIFY(QDir().mkpath(blocked));
         QString reason;
@@ -282,20 +233,20 @@ private slots:
             reason = blocked + "/Trash: " + QString::fromLocal8Bit(strerror(ENOTDIR));
         }
         qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
-        select(w, {0});
-        m_answers = {true};
-        w.MoveSelectedToTrash();
+        d.selectRows({0});
+        m_desktop.answers = {true};
+        d.pressDelete();
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome));
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY2(m_messages[0].startsWith(Row(RowError) + ": " + Row(RowTrashFailed) + root +
-                                          "/stays.bin"),
-                 qPrintable(m_messages[0]));
-        QCOMPARE(m_messages[0].split('\n').value(1), reason);
+        QCOMPARE(m_desktop.messageTexts().size(), 1);
+        QVERIFY2(m_desktop.messageTexts()[0].startsWith(Row(RowError) + ": " + Row(RowTrashFailed) +
+                                                        root + "/stays.bin"),
+                 qPrintable(m_desktop.messageTexts()[0]));
+        QCOMPARE(m_desktop.messageTexts()[0].split('\n').value(1), reason);
         QVERIFY(QFile::exists(root + "/stays.bin"));
         QVERIFY(QDir(blocked + "/elsewhere").isEmpty());
-        QCOMPARE(w.Model->rowCount(), 1);
-        QCOMPARE(w.FoundCount, std::int64_t{1});
-        QCOMPARE(w.FoundTotalSize, 2 * MiB);
+        QCOMPARE(d.rowCount(), 1);
+        QCOMPARE(d.foundCount(), std::int64_t{1});
+        QCOMPARE(d.foundTotalSize(), 2 * MiB);
     }
 
     void filesOfHighRiskNeedTheirOwnYes_data() {
@@ -308,33 +259,35 @@ private slots:
         // Fonts score 8; a plain file 0.
         const QString root = fixture({{"share/fonts/big.ttf", 2}, {"plain.bin", 3}});
         TMainForm w({}, services());
-        w.CheckBoxAnalysis->setChecked(true);
-        QVERIFY(SearchTo(w, root, "1"));
-        const int font = rowOf(w, "big.ttf");
-        QVERIFY(w.Model->fileAt(font)->RiskScore >= 7);
-        QCOMPARE(w.Model->fileAt(rowOf(w, "plain.bin"))->RiskScore, 0);
-        select(w, {0, 1});
-        m_answers = {true, secondAnswer};
-        w.MoveSelectedToTrash();
-        QCOMPARE(m_questions.size(), 2);
+        WindowDriver d(w);
+        d.setAnalysis(true);
+        QVERIFY(d.search(root, "1"));
+        const int font = d.rowOf("big.ttf");
+        QVERIFY(d.file(font).RiskScore >= 7);
+        QCOMPARE(d.file(d.rowOf("plain.bin")).RiskScore, 0);
+        d.selectRows({0, 1});
+        m_desktop.answers = {true, secondAnswer};
+        d.pressDelete();
+        QCOMPARE(m_desktop.questionTexts().size(), 2);
         // A plain question first; the risk needs the warning's own sign.
-        QCOMPARE(m_questionIcons,
+        QCOMPARE(m_desktop.questionIcons(),
                  (QList<QMessageBox::Icon>{QMessageBox::Question, QMessageBox::Warning}));
-        QCOMPARE(m_questions[1], Row(RowMenuMoveToTrash) + ": " + Row(RowTrashRiskWarning) +
-                                     "\n\n" + root + "/share/fonts/big.ttf");
+        QCOMPARE(m_desktop.questionTexts()[1], Row(RowMenuMoveToTrash) + ": " +
+                                                   Row(RowTrashRiskWarning) + "\n\n" + root +
+                                                   "/share/fonts/big.ttf");
         QVERIFY(inTrash(root + "/plain.bin"));
         QCOMPARE(QFile::exists(root + "/share/fonts/big.ttf"), !secondAnswer);
-        QCOMPARE(w.Model->rowCount(), secondAnswer ? 0 : 1);
+        QCOMPARE(d.rowCount(), secondAnswer ? 0 : 1);
 
         // A safe file alone is asked about once.
         if (!secondAnswer) {
             const QString safe = fixture({{"alone.bin", 2}});
-            QVERIFY(SearchTo(w, safe, "1"));
-            select(w, {0});
-            m_questions.clear();
-            m_answers = {true};
-            w.MoveSelectedToTrash();
-            QCOMPARE(m_questions.size(), 1);
+            QVERIFY(d.search(safe, "1"));
+            d.selectRows({0});
+            m_desktop.questions.clear();
+            m_desktop.answers = {true};
+            d.pressDelete();
+            QCOMPARE(m_desktop.questionTexts().size(), 1);
             QVERIFY(inTrash(safe + "/alone.bin"));
         }
     }
@@ -353,17 +306,16 @@ private slots:
         QFETCH(int, questions);
         const QString root = fixture({{"scored.bin", 2}});
         TMainForm w({}, services());
-        QVERIFY(SearchTo(w, root, "1"));
-        QCOMPARE(w.Model->rowCount(), 1);
-        FileInfo scored = *w.Model->fileAt(0);
+        WindowDriver d(w);
+        QVERIFY(d.search(root, "1"));
+        QCOMPARE(d.rowCount(), 1);
+        FileInfo scored = d.file(0);
         scored.RiskScore = static_cast<std::uint8_t>(score);
-        w.Model->clear();
-        std::vector<FileInfo> rows{scored};
-        w.Model->appendBatch(std::move(rows));
-        select(w, {0});
-        m_answers = {true, true};
-        w.MoveSelectedToTrash();
-        QCOMPARE(m_questions.size(), questions);
+        d.replaceRows({scored});
+        d.selectRows({0});
+        m_desktop.answers = {true, true};
+        d.pressDelete();
+        QCOMPARE(m_desktop.questionTexts().size(), questions);
         QVERIFY(inTrash(root + "/scored.bin"));
     }
 
@@ -371,59 +323,61 @@ private slots:
         // A file of a known type and one of none (which alone has the web-search button).
         const QString root = fixture({{"a.mkv", 2}, {"b", 3}});
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(SearchTo(w, root, "1"));
-        w.MenuAscending->trigger();
-        w.MenuFileType->trigger(); // the unclassified file last
-        QCOMPARE(w.Model->fileAt(1)->FileName, std::string("b"));
+        QVERIFY(d.search(root, "1"));
+        d.sortAscending();
+        d.sortByType(); // the unclassified file last
+        QCOMPARE(d.file(1).FileName, std::string("b"));
         // Both selected, the other one current, the list painted whole (the unclassified row
         // last); then a double-click on the current row.
-        select(w, {1, 0});
-        QCOMPARE(w.ListBox->currentIndex().row(), 0);
-        QWidget* viewport = w.ListBox->viewport();
+        d.selectRows({1, 0});
+        QCOMPARE(d.currentRow(), 0);
+        QWidget* viewport = d.list()->viewport();
         viewport->repaint();
         // Where the unclassified row has its web-search button, the other row has none.
-        const QRect row = w.ListBox->visualRect(w.Model->index(0));
+        const QRect row = d.rowRect(0);
         const int webSearchX = RowButtonsFor(row, viewport->width(), true).webSearchX;
-        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(webSearchX + 8, row.center().y()));
-        QVERIFY(m_opened.isEmpty());
-        QCOMPARE(m_revealed, QList<QByteArray>{QFile::encodeName(root + "/a.mkv")});
+        d.doubleClickAt(QPoint(webSearchX + 8, row.center().y()));
+        QVERIFY(m_desktop.opened.isEmpty());
+        QCOMPARE(m_desktop.revealed, QList<QByteArray>{QFile::encodeName(root + "/a.mkv")});
     }
 
     void nothingIsOfferedWhileASearchRuns() {
         // In two folders: the walk hands over what a folder held once it is done with it.
         const QString root = fixture({{"a/one.bin", 2}, {"b/two.bin", 3}});
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
         m_allow = 1;
         // Let the walk go on whatever happens here, or the window would wait for it forever.
         const std::unique_ptr<std::atomic<int>, void (*)(std::atomic<int>*)> release(
             &m_allow, [](std::atomic<int>* allow) { *allow = INT_MAX; });
         QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText("1");
-        w.ButtonStartStop->click();
-        QTRY_COMPARE(w.Model->rowCount(), 1);
-        QVERIFY(w.isSearching());
-        select(w, {0});
-        m_answers = {true, true};
-        std::unique_ptr<QMenu> menu(w.RowContextMenu(0));
+        d.typeFolder(root);
+        d.typeMinSize("1");
+        d.pressStartStop();
+        QTRY_COMPARE(d.rowCount(), 1);
+        QVERIFY(d.searching());
+        d.selectRows({0});
+        m_desktop.answers = {true, true};
+        const std::unique_ptr<QMenu> menu = d.rowMenu(0);
         QVERIFY(!actionOf(menu.get(), RowMenuMoveToTrash)->isEnabled());
         QVERIFY(!actionOf(menu.get(), RowMenuDeletePermanently)->isEnabled());
-        QTest::keyClick(w.ListBox, Qt::Key_Delete);
-        QTest::keyClick(w.ListBox, Qt::Key_Delete, Qt::ShiftModifier);
-        w.MoveSelectedToTrash();
-        w.DeleteSelectedPermanently();
-        QVERIFY(m_questions.isEmpty());
+        d.pressDelete();
+        d.pressShiftDelete();
+        d.callMoveSelectedToTrash();
+        d.callDeleteSelectedPermanently();
+        QVERIFY(m_desktop.questionTexts().isEmpty());
         m_allow = INT_MAX;
         QVERIFY(finished.count() > 0 || finished.wait(20000));
-        QCOMPARE(w.Model->rowCount(), 2);
+        QCOMPARE(d.rowCount(), 2);
         QVERIFY(QFile::exists(root + "/a/one.bin"));
         QVERIFY(QFile::exists(root + "/b/two.bin"));
         // Once it has ended, the same menu offers it.
-        std::unique_ptr<QMenu> after(w.RowContextMenu(0));
+        const std::unique_ptr<QMenu> after = d.rowMenu(0);
         QVERIFY(actionOf(after.get(), RowMenuMoveToTrash)->isEnabled());
         QVERIFY(actionOf(after.get(), RowMenuDeletePermanently)->isEnabled());
     }
@@ -435,44 +389,46 @@ private slots:
         const QString root =
             fixture({{"keep.bin", 2}, {"new\nline.bin", 3}, {"sparse.bin", 4}, {"swap.bin", 5}});
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
-        QVERIFY(SearchTo(w, root, "1"));
-        QCOMPARE(w.Model->rowCount(), 4);
-        const int odd = rowOf(w, "new\nline.bin");
-        const int sparse = rowOf(w, "sparse.bin");
-        const int swap = rowOf(w, "swap.bin");
+        QVERIFY(d.search(root, "1"));
+        QCOMPARE(d.rowCount(), 4);
+        const int odd = d.rowOf("new\nline.bin");
+        const int sparse = d.rowOf("sparse.bin");
+        const int swap = d.rowOf("swap.bin");
 
         // The details tell what deleting frees: nothing, for a file made only of holes.
-        w.ListBox->setCurrentIndex(w.Model->index(sparse));
-        QCOMPARE(w.LabelSizeOnDisk->text(),
-                 QString::fromUtf8(ListSizeText(0, LangEnglish, w.UserLocale)));
-        QCOMPARE(w.LabelSizeOnDisk->toolTip(), Row(RowSparseFile));
+        d.clickRow(sparse);
+        QCOMPARE(d.details().sizeOnDisk,
+                 QString::fromUtf8(ListSizeText(0, LangEnglish, d.locale())));
+        QCOMPARE(d.details().sizeOnDiskTip, Row(RowSparseFile));
 
-        select(w, {odd, swap});
+        d.selectRows({odd, swap});
         // Replaced since the search: refused and kept, as for the trash.
         QVERIFY(QFile::remove(root + "/swap.bin"));
         Sized(root + "/swap.bin", 5 * MiB);
-        m_answers = {false};
-        QTest::keyClick(w.ListBox, Qt::Key_Delete, Qt::ShiftModifier);
-        QCOMPARE(m_questions.size(), 1);
-        QCOMPARE(m_questionIcons, QList<QMessageBox::Icon>{QMessageBox::Warning});
-        QVERIFY(m_questions[0].startsWith(Row(RowMenuDeletePermanently) + ": " +
-                                          Row(RowDeleteConfirm)));
-        QVERIFY2(m_questions[0].split('\n').contains(root + "/new\\nline.bin"),
-                 qPrintable(m_questions[0]));
+        m_desktop.answers = {false};
+        d.pressShiftDelete();
+        QCOMPARE(m_desktop.questionTexts().size(), 1);
+        QCOMPARE(m_desktop.questionIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+        QVERIFY(m_desktop.questionTexts()[0].startsWith(Row(RowMenuDeletePermanently) + ": " +
+                                                        Row(RowDeleteConfirm)));
+        QVERIFY2(m_desktop.questionTexts()[0].split('\n').contains(root + "/new\\nline.bin"),
+                 qPrintable(m_desktop.questionTexts()[0]));
         QVERIFY(QFile::exists(root + "/new\nline.bin"));
 
-        m_answers = {true};
-        QTest::keyClick(w.ListBox, Qt::Key_Delete, Qt::ShiftModifier);
+        m_desktop.answers = {true};
+        d.pressShiftDelete();
         QVERIFY(!QFile::exists(root + "/new\nline.bin"));
         QVERIFY(!inTrash(root + "/new\nline.bin"));
         QVERIFY(!QDir(m_dataHome + "/Trash/files").exists("new\nline.bin"));
         QVERIFY(QFile::exists(root + "/swap.bin"));
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages[0].contains(Row(RowTrashFileChanged) + root + "/swap.bin"));
-        QCOMPARE(w.Model->rowCount(), 3);
-        QCOMPARE(w.FoundCount, std::int64_t{3});
-        QCOMPARE(w.FoundTotalSize, 11 * MiB);
+        QCOMPARE(m_desktop.messageTexts().size(), 1);
+        QVERIFY(
+            m_desktop.messageTexts()[0].contains(Row(RowTrashFileChanged) + root + "/swap.bin"));
+        QCOMPARE(d.rowCount(), 3);
+        QCOMPARE(d.foundCount(), std::int64_t{3});
+        QCOMPARE(d.foundTotalSize(), 11 * MiB);
     }
 };
 

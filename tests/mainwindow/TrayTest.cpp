@@ -5,6 +5,7 @@
 #include "LanguageTable.h"
 #include "MainWindowInstance.h"
 #include "QuietServices.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +31,8 @@ QString Row(int row, int lang) {
 
 class TrayTest : public QObject {
     Q_OBJECT
+
+    using Tray = WindowDriver::TrayItem;
 
     QTemporaryDir m_dir;
     std::atomic<int> m_allow{INT_MAX}; // found files beyond this many wait in the walk
@@ -80,11 +83,12 @@ private slots:
         QFETCH(Qt::WindowStates, after);
         QFETCH(bool, iconAfter);
         TMainForm w({}, services(tray));
-        QCOMPARE(w.TrayIcon != nullptr, tray);
-        w.Settings.MinimizeToTray = toTray;
-        w.Settings.ShowIconInTray = showIcon;
-        if (w.TrayIcon != nullptr) {
-            w.TrayIcon->setVisible(showIcon);
+        WindowDriver d(w);
+        QCOMPARE(d.hasTrayIcon(), tray);
+        d.editSettings().MinimizeToTray = toTray;
+        d.editSettings().ShowIconInTray = showIcon;
+        if (d.hasTrayIcon()) {
+            d.setTrayIconShown(showIcon);
         }
         const QRect bounds(120, 90, 900, 640);
         w.setGeometry(bounds);
@@ -94,7 +98,7 @@ private slots:
             w.showMaximized();
             QTRY_VERIFY(w.geometry() != bounds);
         }
-        const auto iconShown = [&w] { return w.TrayIcon != nullptr && w.TrayIcon->isVisible(); };
+        const auto iconShown = [&d] { return d.trayIconShown(); };
 
         w.showMinimized();
         QCoreApplication::processEvents();
@@ -105,8 +109,8 @@ private slots:
 
         if (handOver) {
             w.TakeHandOver({}, "/");
-        } else if (w.TrayIcon != nullptr) {
-            emit w.TrayIcon->activated(QSystemTrayIcon::Trigger);
+        } else if (d.hasTrayIcon()) {
+            d.clickTrayIcon();
         }
         QCoreApplication::processEvents();
         QVERIFY(w.isVisible());
@@ -126,14 +130,16 @@ private slots:
         TMainForm::Services s = services(true);
         s.settingsFolder = (plain + "/brontelix").toStdString(); // below a file: unreachable
         TMainForm w({}, s);
-        QVERIFY(w.SettingsUnavailable);
-        QVERIFY(w.TrayIcon != nullptr);
-        QVERIFY(!w.TrayIcon->isVisible());
+        WindowDriver d(w);
+        QVERIFY(d.settingsUnavailable());
+        QVERIFY(d.hasTrayIcon());
+        QVERIFY(!d.trayIconShown());
         TMainForm::Services stored = services(true);
         stored.settingsFolder = (m_dir.path() + "/store").toStdString();
         TMainForm withStore({}, stored);
-        QVERIFY(!withStore.SettingsUnavailable);
-        QVERIFY(withStore.TrayIcon->isVisible());
+        WindowDriver store(withStore);
+        QVERIFY(!store.settingsUnavailable());
+        QVERIFY(store.trayIconShown());
     }
 
     void trayMenuSpeaksTheWindowsLanguage() {
@@ -141,42 +147,44 @@ private slots:
         QVERIFY(QDir().mkpath(root));
         std::ofstream((root + "/a").toStdString()) << "x";
         TMainForm w({}, services(true));
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText("0");
+        WindowDriver d(w);
+        d.typeFolder(root);
+        d.typeMinSize("0");
         w.show();
-        QCOMPARE(w.TrayIcon->contextMenu(), w.TrayMenu);
+        QCOMPARE(d.trayIconMenu(), d.trayMenu());
         for (int lang = 0; lang < LanguageCount; ++lang) {
-            w.LanguageClick(lang);
-            QCOMPARE(w.TrayShow->text(), Row(RowTrayShow, lang));
-            QCOMPARE(w.TrayStartStop->text(), Row(RowStartSearch, lang));
-            QCOMPARE(w.TrayExit->text(), Row(RowMenuExit, lang));
+            d.chooseLanguage(lang);
+            QCOMPARE(d.trayItemText(Tray::Show), Row(RowTrayShow, lang));
+            QCOMPARE(d.trayItemText(Tray::StartStop), Row(RowStartSearch, lang));
+            QCOMPARE(d.trayItemText(Tray::Exit), Row(RowMenuExit, lang));
         }
         // The middle item starts and stops a search, and says which it will do.
         m_allow = 0;
-        w.TrayStartStop->trigger();
-        QVERIFY(w.isSearching());
-        emit w.TrayMenu->aboutToShow();
-        QCOMPARE(w.TrayStartStop->text(), Row(RowStopSearch, LanguageCount - 1));
-        w.TrayStartStop->trigger();
-        QVERIFY(!w.isSearching());
-        emit w.TrayMenu->aboutToShow();
-        QCOMPARE(w.TrayStartStop->text(), Row(RowStartSearch, LanguageCount - 1));
+        d.chooseTrayItem(Tray::StartStop);
+        QVERIFY(d.searching());
+        d.openTrayMenu();
+        QCOMPARE(d.trayItemText(Tray::StartStop), Row(RowStopSearch, LanguageCount - 1));
+        d.chooseTrayItem(Tray::StartStop);
+        QVERIFY(!d.searching());
+        d.openTrayMenu();
+        QCOMPARE(d.trayItemText(Tray::StartStop), Row(RowStartSearch, LanguageCount - 1));
         m_allow = INT_MAX;
     }
 
     void trayMenuShowsAndExits() {
         TMainForm w({}, services(true));
-        w.Settings.MinimizeToTray = true;
+        WindowDriver d(w);
+        d.editSettings().MinimizeToTray = true;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.showMinimized();
         QTRY_VERIFY(!w.isVisible());
-        w.TrayShow->trigger();
+        d.chooseTrayItem(Tray::Show);
         QVERIFY(w.isVisible());
         QVERIFY(!w.isMinimized());
-        w.TrayExit->trigger();
+        d.chooseTrayItem(Tray::Exit);
         QVERIFY(!w.isVisible());
-        QVERIFY(!w.TrayIcon->isVisible());
+        QVERIFY(!d.trayIconShown());
     }
 
     void anOpenDialogDoesNotKeepTheProgramFromEnding() {

@@ -1,14 +1,12 @@
-// A search run in the window as the user starts it: folder and minimum size typed, Start clicked;
-// and what such tests share: files of a given size, the window's English texts.
+// A search run in the window as the user starts it (WindowDriver::search), and what such tests
+// share: files of a given size, the window's English texts.
 #pragma once
 
 #include "LanguageTable.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 
-#include <QComboBox>
 #include <QFile>
-#include <QPushButton>
-#include <QSignalSpy>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -29,9 +27,5 @@ inline QString Row(int row, int lang = LangEnglish) {
 
 // Whether the search ended within 20 s.
 inline bool SearchTo(TMainForm& w, const QString& root, const QString& minSize) {
-    QSignalSpy finished(&w, &TMainForm::searchFinished);
-    w.ComboBoxPath->setEditText(root);
-    w.ComboBoxMinSize->setEditText(minSize);
-    w.ButtonStartStop->click();
-    return finished.count() > 0 || finished.wait(20000);
+    return WindowDriver(w).search(root, minSize);
 }

@@ -3,6 +3,7 @@
 
 #include "QuietServices.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -59,15 +60,16 @@ private slots:
         QTemporaryDir store;
         s.settingsFolder = store.path().toStdString(); // without a store the icon stays hidden
         TMainForm w({}, s);
-        w.Settings.MinimizeToTray = true;
+        WindowDriver d(w);
+        d.editSettings().MinimizeToTray = true;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.TrayIcon == nullptr);
+        QVERIFY(!d.hasTrayIcon());
 
         m_tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel",
                                 "--width", "120", "--height", "24"});
         QVERIFY(m_tray.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(w.TrayIcon != nullptr && w.TrayIcon->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(d.trayIconShown(), 15000);
     }
 
     void backFromTheTrayMaximised() {
@@ -80,7 +82,8 @@ private slots:
         QTemporaryDir store;
         s.settingsFolder = store.path().toStdString();
         TMainForm w({}, s);
-        w.Settings.MinimizeToTray = true;
+        WindowDriver d(w);
+        d.editSettings().MinimizeToTray = true;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QRect normal = w.geometry();
@@ -96,7 +99,7 @@ private slots:
                     0);
             QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!Property(w, "WM_STATE").contains("Normal"), 10000);
-            w.TrayIconClick();
+            d.clickTrayIcon();
             QTRY_VERIFY2_WITH_TIMEOUT(MaximisedOnTheServer(w),
                                       qPrintable(QString::number(round) + " " +
                                                  Property(w, "_NET_WM_STATE") +

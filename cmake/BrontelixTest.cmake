@@ -11,6 +11,7 @@ function(brontelix_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     BRONTELIX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   if(T_GUI)
+    brontelix_qt_target(${T_NAME})
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   else()

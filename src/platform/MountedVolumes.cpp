@@ -1,6 +1,7 @@
 #include "MountedVolumes.h"
 
 #include "ProcText.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <array>
@@ -127,13 +128,14 @@ bool IsRemovableDevice(const std::string& source) {
     if (stat((disk + "/partition").c_str(), &st) == 0) {
         disk = disk.substr(0, disk.find_last_of('/'));
     }
-    return ReadWholeFile(disk + "/removable").starts_with('1');
+    return ReadWholeFile(disk + "/removable", kMaxProcText).text.starts_with('1');
 }
 
 std::vector<MountedVolume> MountedVolumes() {
-    return ParseMountedVolumes(ReadWholeFile("/proc/self/mountinfo"), IsRemovableDevice);
+    return ParseMountedVolumes(ReadWholeFile("/proc/self/mountinfo", kMaxProcText).text,
+                               IsRemovableDevice);
 }
 
 std::vector<std::string> PseudoMountPoints() {
-    return ParsePseudoMountPoints(ReadWholeFile("/proc/self/mountinfo"));
+    return ParsePseudoMountPoints(ReadWholeFile("/proc/self/mountinfo", kMaxProcText).text);
 }

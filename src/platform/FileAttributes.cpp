@@ -1,6 +1,7 @@
 #include "FileAttributes.h"
 
 #include "DirectoryReader.h"
+#include "PathParts.h"
 #include "ProcText.h"
 #include "UniqueFd.h"
 #include "WholeFile.h"
@@ -90,11 +91,8 @@ FileAttributes ReadFileAttributesAt(int dirFd, const char* name, const EntryStat
 }
 
 FileAttributes ReadFileAttributes(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string_view folder = slash == std::string::npos ? std::string_view(".")
-                                    : slash == 0               ? std::string_view("/")
-                                                 : std::string_view(path).substr(0, slash);
+    const std::string name(FileNameOf(path));
+    const std::string_view folder = FolderOf(path);
     const UniqueFd dir(OpenAtAnyLength(AT_FDCWD, folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
     EntryStatus st;
     if (!dir || name.empty() || !StatusAt(dir.get(), name.c_str(), st)) {

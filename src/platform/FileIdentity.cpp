@@ -1,5 +1,6 @@
 #include "FileIdentity.h"
 
+#include "PathParts.h"
 #include "UniqueFd.h"
 
 #include <cerrno>
@@ -35,8 +36,8 @@ DeleteResult DeleteIfSameFile(const std::string& path, const FileIdentity& expec
     if (slash == std::string::npos || slash + 1 == path.size()) {
         return {DeleteOutcome::Failed, EINVAL};
     }
-    const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
+    const std::string parent(FolderOf(path));
+    const std::string name(FileNameOf(path));
     const UniqueFd folder(OpenAtAnyLength(AT_FDCWD, parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) {
         const int error = errno;

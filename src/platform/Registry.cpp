@@ -2,6 +2,7 @@
 
 #include "AsciiCase.h"
 #include "ErrorText.h"
+#include "PathParts.h"
 #include "WholeFile.h"
 #include "WriteTarget.h"
 
@@ -24,11 +25,7 @@ constexpr std::size_t kMaxFileSize = 16u << 20;
 constexpr std::string_view kTemporaryPrefix = ".user.reg-";
 
 std::string ParentFolder(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return std::string(FolderOf(path));
 }
 
 // mkdir -p with 0700 for every folder made; 0 or -1 with errno set.

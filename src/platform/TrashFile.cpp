@@ -1,6 +1,7 @@
 #include "TrashFile.h"
 
 #include "DirectoryReader.h"
+#include "PathParts.h"
 #include "UniqueFd.h"
 
 #include <cerrno>
@@ -375,8 +376,8 @@ TrashOutcome MoveToTrashIfSameFile(const std::string& path, const FileIdentity& 
     if (slash == std::string::npos || slash + 1 == path.size()) {
         return f.fail(TrashFailure::Kind::System, EINVAL);
     }
-    const std::string name = path.substr(slash + 1);
-    const UniqueFd parent = OpenParent(slash == 0 ? std::string("/") : path.substr(0, slash));
+    const std::string name(FileNameOf(path));
+    const UniqueFd parent = OpenParent(std::string(FolderOf(path)));
     if (!parent) {
         return errno == ENOENT || errno == ENOTDIR || errno == ELOOP
                    ? TrashOutcome::Changed

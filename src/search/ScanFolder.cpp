@@ -3,6 +3,7 @@
 #include "DeletionRisk.h"
 #include "FileAttributes.h"
 #include "MountedVolumes.h"
+#include "PathParts.h"
 #include "TypeExtensions.h"
 #include "Utf8.h"
 
@@ -304,9 +305,8 @@ std::string GlobEscaped(std::string_view text) {
 std::vector<std::string> ExcludesForRoot(const std::vector<std::string>& entries,
                                          const std::string& root) {
     std::vector<std::string> bases{NormalizedRoot(root)};
-    if (char* real = realpath(bases.front().c_str(), nullptr)) {
-        bases.emplace_back(real);
-        std::free(real);
+    if (auto real = RealPath(bases.front())) {
+        bases.push_back(std::move(*real));
     }
     for (std::size_t i = 0, n = bases.size(); i < n; ++i) {
         bases.push_back(GlobEscaped(bases[i])); // a picked folder's path is stored escaped
@@ -442,9 +442,8 @@ bool FolderScan::start() {
         }
         m_rootFd = root.release();
     }
-    if (char* real = realpath(m_root.c_str(), nullptr)) {
-        m_realRoot = real;
-        std::free(real);
+    if (auto real = RealPath(m_root)) {
+        m_realRoot = std::move(*real);
     }
     // Pseudo file systems mounted below the root, as paths of this walk.
     if (m_options.searchInSubfolders && !m_realRoot.empty()) {

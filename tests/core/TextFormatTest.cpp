@@ -113,6 +113,7 @@ TEST(TextFormat, dateAndDateTimeTexts) {
     EXPECT_EQ(DateTimeText(midnight, us), "3/7/2026");
     EXPECT_EQ(DateTimeText(afternoon, Comma()), "07.03.2026 14:05:09");
     EXPECT_EQ(FormatDateTimePattern(afternoon, "yyyy-MM-dd'T'HH:mm:ss"), "2026-03-07T14:05:09");
+    EXPECT_EQ(IsoDateTimeText(afternoon), "2026-03-07T14:05:09"); // the machine listings' form
     EXPECT_EQ(FormatDateTimePattern(afternoon, "d 'de' MM yy"), "7 de 03 26");
     EXPECT_EQ(FormatDateTimePattern(EncodeDateTime({2026, 1, 1, 0, 30, 0, 0}), "h:mm ap"),
               "12:30 am");

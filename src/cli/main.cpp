@@ -24,10 +24,6 @@
 
 namespace {
 
-std::string IsoText(TDateTime t) {
-    return FormatDateTimePattern(t, "yyyy-MM-dd'T'HH:mm:ss");
-}
-
 // The listing is byte-exact (names are not made terminal-safe): scripts read it. JSON, which
 // must be valid UTF-8, carries the exact bytes of a path that is not beside its readable text.
 void PrintFile(const FileInfo& f, PrintFormat format, std::string& out) {
@@ -39,8 +35,8 @@ void PrintFile(const FileInfo& f, PrintFormat format, std::string& out) {
         out += std::to_string(f.FileSize) + '\t' + std::string(TypeClassRowOf(f.TypeClass).name) +
                '\t' +
                (f.RiskScore == NotAnalysed ? std::string("-") : std::to_string(f.RiskScore)) +
-               '\t' + IsoText(f.CreationDate) + '\t' + IsoText(f.LastWriteDate) + '\t' +
-               IsoText(f.LastAccessDate) + '\t' + f.FullPath + '\n';
+               '\t' + IsoDateTimeText(f.CreationDate) + '\t' + IsoDateTimeText(f.LastWriteDate) +
+               '\t' + IsoDateTimeText(f.LastAccessDate) + '\t' + f.FullPath + '\n';
         break;
     case PrintFormat::Null:
         out += f.FullPath;

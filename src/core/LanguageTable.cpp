@@ -1,5 +1,7 @@
 #include "LanguageTable.h"
 
+#include "AsciiCase.h"
+
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -1212,20 +1214,9 @@ std::string_view Cell(int row, int lang) {
     return (kTable[row].*kColumns[lang].text).text;
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The language part of a locale name such as "de_AT.UTF-8" or "sr@latin", lower-cased.
 std::string LanguagePart(std::string_view code) {
-    std::string part;
-    for (char c : code) {
-        if (c == '_' || c == '-' || c == '.' || c == '@') {
-            break;
-        }
-        part += AsciiLower(c);
-    }
-    return part;
+    return LowerAscii(code.substr(0, code.find_first_of("_-.@")));
 }
 
 } // namespace

@@ -404,3 +404,7 @@ std::optional<std::int64_t> MinSizeBytesFromText(std::string_view text, const Lo
     }
     return static_cast<std::int64_t>(bytes);
 }
+
+std::string IsoDateTimeText(TDateTime t) {
+    return FormatDateTimePattern(t, "yyyy-MM-dd'T'HH:mm:ss");
+}

@@ -47,6 +47,8 @@ inline constexpr double BytesPerMiB = 1024.0 * 1024.0;
 // z zzz AP ap 'literal'); names and AM/PM come from `locale`; a time-zone field (t) is dropped.
 [[nodiscard]] std::string FormatDateTimePattern(TDateTime t, std::string_view pattern,
                                                 const Locale& locale = Locale{});
+// `t` as ISO 8601 local time to the second, "2026-12-15T18:30:05": the machine-read listings.
+[[nodiscard]] std::string IsoDateTimeText(TDateTime t);
 
 // The minimum size typed in MiB ("100", "0.5", "1e3"), with the locale's decimal separator (a
 // "." is accepted as well), to bytes truncated toward zero; nullopt when the text is no number

@@ -72,13 +72,6 @@ std::optional<WriteTarget> Refuse(std::string* refused, std::string path) {
 
 } // namespace
 
-void UniqueFd::reset(int fd) {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-    m_fd = fd;
-}
-
 bool IsSharedFolder(const struct stat& folder) {
     return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
 }
@@ -265,10 +258,9 @@ bool ReplaceWholeFile(std::string_view path, std::string_view bytes, std::string
         return false;
     }
     // The rename itself lasts only once the folder is synced; the file is whole either way.
-    const int folder = ::openat(target->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
+    const UniqueFd folder(::openat(target->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) {
+        (void)::fsync(folder.get());
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "PathText.h"
 
 #include "HandOver.h"
+#include "UniqueFd.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -46,25 +47,19 @@ public:
         : m_fd(::open(QFile::encodeName(path).constData(),
                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600)) {
         const QDeadlineTimer deadline(waitMs);
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        while (m_fd && ::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                ::close(m_fd);
-                m_fd = -1;
+                m_fd.reset();
                 break;
             }
             QThread::msleep(5);
-        }
-    }
-    ~ClaimLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd); // lets go of the lock
         }
     }
     ClaimLock(const ClaimLock&) = delete;
     ClaimLock& operator=(const ClaimLock&) = delete;
 
 private:
-    int m_fd;
+    UniqueFd m_fd; // closing it lets go of the lock
 };
 
 // Removes a socket file nobody listens on; anything else at the path stays.

@@ -65,7 +65,7 @@ std::string_view TypeClassKey(std::uint8_t typeClass) {
 
 std::string IsoDateTimeWithOffset(TDateTime local) {
     // The same local time as the long listing's, then the offset.
-    std::string out = FormatDateTimePattern(local, "yyyy-MM-dd'T'HH:mm:ss");
+    std::string out = IsoDateTimeText(local);
     const long offset = UtcOffsetAt(local, DecodeDateTime(local));
     const long minutes = (offset < 0 ? -offset : offset) / 60;
     out += offset < 0 ? '-' : '+';

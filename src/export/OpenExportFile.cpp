@@ -2,6 +2,7 @@
 
 #include "AsciiCase.h"
 #include "ExportCleanup.h"
+#include "PathParts.h"
 #include "WriteTarget.h"
 
 #include <cerrno>
@@ -192,12 +193,7 @@ std::unique_ptr<ExportFile> OpenReplacing(const std::string& target, UniqueFd& d
 } // namespace
 
 std::string_view PathExtension(std::string_view path) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
-        return path.substr(dot);
-    }
-    return {};
+    return ExtensionOf(FileNameOf(path));
 }
 
 std::string ExportTargetPath(std::string_view path, std::string_view wantedExtension) {

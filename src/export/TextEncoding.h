@@ -2,6 +2,8 @@
 // UTF-8 and UTF-16 conversions for the export files. Text is kept as UTF-8; file names that are
 // not valid UTF-8 keep their bytes in UTF-8 files and become U+FFFD in UTF-16 ones.
 
+#include "Utf16.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,3 @@
 // UTF-8 bytes to UTF-16 code units, characters outside the Basic Multilingual Plane as
 // surrogate pairs; every byte that is not part of a valid sequence becomes U+FFFD.
 [[nodiscard]] std::u16string DecodeUtf8ToUtf16(std::string_view bytes);
-
-// The code units of `units`, low byte first.
-[[nodiscard]] std::string Utf16LeBytes(std::u16string_view units);

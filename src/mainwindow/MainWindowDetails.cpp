@@ -8,6 +8,7 @@
 #include "ShellActions.h"
 #include "TextFormat.h"
 #include "UnitMain.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QClipboard>

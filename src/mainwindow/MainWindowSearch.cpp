@@ -6,6 +6,7 @@
 #include "LanguageTable.h"
 #include "PathText.h"
 #include "TextFormat.h"
+#include "UniqueFd.h"
 #include "UnitMain.h"
 
 #include <QAction>
@@ -148,12 +149,8 @@ void TMainForm::StartWalk(ScanOptions options) {
 }
 
 int TMainForm::FolderOpenError(const std::string& root) {
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    ::close(fd);
-    return 0;
+    const UniqueFd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd ? 0 : errno;
 }
 
 void TMainForm::SayCannotOpenFolder(const std::string& root, int error) {

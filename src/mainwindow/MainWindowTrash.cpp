@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 // Lists longer than this are cut, with "and N more" after them.
@@ -132,11 +131,11 @@ void TMainForm::RemoveSelected(bool permanently) {
         bool changed = false;
         QString reason;
         if (permanently) {
-            const DeleteOutcome outcome = DeleteIfSameFile(f->FullPath, IdentityOf(*f));
-            done = outcome == DeleteOutcome::Deleted;
-            changed = outcome == DeleteOutcome::Changed;
-            if (outcome == DeleteOutcome::Failed) {
-                reason = QString::fromLocal8Bit(ErrorText(errno));
+            const DeleteResult result = DeleteIfSameFile(f->FullPath, IdentityOf(*f));
+            done = result.outcome == DeleteOutcome::Deleted;
+            changed = result.outcome == DeleteOutcome::Changed;
+            if (result.outcome == DeleteOutcome::Failed) {
+                reason = QString::fromLocal8Bit(ErrorText(result.error));
             }
         } else {
             TrashFailure failure;

@@ -1,5 +1,7 @@
 #include "DirectoryReader.h"
 
+#include "UniqueFd.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -66,7 +68,7 @@ bool StatusAt(int dirFd, const char* name, EntryStatus& out) {
 
 int OpenAtAnyLength(int dirFd, std::string_view relative, int flags) {
     int base = dirFd;
-    int owned = -1;
+    UniqueFd owned; // the folder reached so far, closed once the next step is open
     std::string piece;
     for (;;) {
         // The longest run of whole components that the kernel takes in one call.
@@ -74,9 +76,6 @@ int OpenAtAnyLength(int dirFd, std::string_view relative, int flags) {
         if (relative.size() >= PATH_MAX) {
             cut = relative.rfind('/', PATH_MAX - 1);
             if (cut == std::string_view::npos || cut == 0) {
-                if (owned >= 0) {
-                    ::close(owned);
-                }
                 errno = ENAMETOOLONG;
                 return -1;
             }
@@ -85,15 +84,11 @@ int OpenAtAnyLength(int dirFd, std::string_view relative, int flags) {
         const bool last = cut == relative.size();
         const int fd =
             ::openat(base, piece.c_str(), last ? flags : (O_PATH | O_DIRECTORY | O_CLOEXEC));
-        const int error = errno;
-        if (owned >= 0) {
-            ::close(owned);
-        }
         if (fd < 0 || last) {
-            errno = error;
-            return fd;
+            return fd; // `owned` closes keeping errno
         }
-        owned = base = fd;
+        owned.reset(fd);
+        base = fd;
         relative.remove_prefix(cut + 1);
     }
 }
@@ -210,14 +205,7 @@ bool PathStatus(const std::string& path, EntryStatus& out) {
         return StatusAt(AT_FDCWD, path.c_str(), out);
     }
     const auto slash = path.rfind('/');
-    const int dir = OpenAtAnyLength(AT_FDCWD, std::string_view(path).substr(0, slash),
-                                    O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        return false;
-    }
-    const bool ok = StatusAt(dir, path.c_str() + slash + 1, out);
-    const int error = errno;
-    ::close(dir);
-    errno = error;
-    return ok;
+    const UniqueFd dir(OpenAtAnyLength(AT_FDCWD, std::string_view(path).substr(0, slash),
+                                       O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return dir && StatusAt(dir.get(), path.c_str() + slash + 1, out); // errno kept on close
 }

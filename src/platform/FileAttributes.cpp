@@ -1,7 +1,10 @@
 #include "FileAttributes.h"
 
 #include "DirectoryReader.h"
+#include "PathParts.h"
 #include "ProcText.h"
+#include "UniqueFd.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -37,13 +40,12 @@ bool ReadDosAttributes(int dirFd, const char* name, std::uint32_t& bits) {
     }
     const long type = static_cast<long>(fs.f_type);
     if (type == kMsdosMagic || type == kExfatMagic) {
-        const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) {
+        const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!fd) {
             return false;
         }
         std::uint32_t attr = 0;
-        const bool ok = ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attr) == 0;
-        ::close(fd);
+        const bool ok = ioctl(fd.get(), FAT_IOCTL_GET_ATTRIBUTES, &attr) == 0;
         bits = attr;
         return ok;
     }
@@ -89,22 +91,14 @@ FileAttributes ReadFileAttributesAt(int dirFd, const char* name, const EntryStat
 }
 
 FileAttributes ReadFileAttributes(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string_view folder = slash == std::string::npos ? std::string_view(".")
-                                    : slash == 0               ? std::string_view("/")
-                                                 : std::string_view(path).substr(0, slash);
-    const int dir = OpenAtAnyLength(AT_FDCWD, folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::string name(FileNameOf(path));
+    const std::string_view folder = FolderOf(path);
+    const UniqueFd dir(OpenAtAnyLength(AT_FDCWD, folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
     EntryStatus st;
-    if (dir < 0 || name.empty() || !StatusAt(dir, name.c_str(), st)) {
-        if (dir >= 0) {
-            ::close(dir);
-        }
+    if (!dir || name.empty() || !StatusAt(dir.get(), name.c_str(), st)) {
         return FileAttributes::AllSet();
     }
-    const FileAttributes a = ReadFileAttributesAt(dir, name.c_str(), st);
-    ::close(dir);
-    return a;
+    return ReadFileAttributesAt(dir.get(), name.c_str(), st);
 }
 
 std::vector<std::string> ParseSwaps(const std::string& text) {
@@ -128,5 +122,5 @@ std::vector<std::string> ParseSwaps(const std::string& text) {
 }
 
 std::vector<std::string> ActiveSwapFiles() {
-    return ParseSwaps(ReadWholeFile("/proc/swaps"));
+    return ParseSwaps(ReadWholeFile("/proc/swaps", kMaxProcText).text);
 }

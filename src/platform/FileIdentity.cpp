@@ -1,5 +1,8 @@
 #include "FileIdentity.h"
 
+#include "PathParts.h"
+#include "UniqueFd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,39 +18,45 @@ bool SameFile(const EntryStatus& st, const FileIdentity& expected) {
 }
 } // namespace
 
-IdentityCheck CheckSameFile(const std::string& path, const FileIdentity& expected) {
+IdentityResult CheckSameFile(const std::string& path, const FileIdentity& expected) {
     EntryStatus st;
     if (!PathStatus(path, st)) {
         // Gone, or a folder on the way replaced by a file: not the file that was listed.
-        return errno == ENOENT || errno == ENOTDIR ? IdentityCheck::Changed
-                                                   : IdentityCheck::Unreadable;
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return {IdentityCheck::Changed, 0};
+        }
+        return {IdentityCheck::Unreadable, error};
     }
-    return SameFile(st, expected) ? IdentityCheck::Same : IdentityCheck::Changed;
+    return {SameFile(st, expected) ? IdentityCheck::Same : IdentityCheck::Changed, 0};
 }
 
-DeleteOutcome DeleteIfSameFile(const std::string& path, const FileIdentity& expected) {
+DeleteResult DeleteIfSameFile(const std::string& path, const FileIdentity& expected) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash + 1 == path.size()) {
-        errno = EINVAL;
-        return DeleteOutcome::Failed;
+        return {DeleteOutcome::Failed, EINVAL};
     }
-    const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
-    const int folder = OpenAtAnyLength(AT_FDCWD, parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? DeleteOutcome::Changed : DeleteOutcome::Failed;
+    const std::string parent(FolderOf(path));
+    const std::string name(FileNameOf(path));
+    const UniqueFd folder(OpenAtAnyLength(AT_FDCWD, parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return {DeleteOutcome::Changed, 0};
+        }
+        return {DeleteOutcome::Failed, error};
     }
     EntryStatus st;
-    DeleteOutcome outcome = DeleteOutcome::Deleted;
-    if (!StatusAt(folder, name.c_str(), st)) {
-        outcome = errno == ENOENT ? DeleteOutcome::Changed : DeleteOutcome::Failed;
-    } else if (!SameFile(st, expected)) {
-        outcome = DeleteOutcome::Changed;
-    } else if (unlinkat(folder, name.c_str(), 0) != 0) {
-        outcome = DeleteOutcome::Failed;
+    if (!StatusAt(folder.get(), name.c_str(), st)) {
+        const int error = errno;
+        return error == ENOENT ? DeleteResult{DeleteOutcome::Changed, 0}
+                               : DeleteResult{DeleteOutcome::Failed, error};
     }
-    const int error = errno;
-    close(folder);
-    errno = error;
-    return outcome;
+    if (!SameFile(st, expected)) {
+        return {DeleteOutcome::Changed, 0};
+    }
+    if (unlinkat(folder.get(), name.c_str(), 0) != 0) {
+        return {DeleteOutcome::Failed, errno};
+    }
+    return {DeleteOutcome::Deleted, 0};
 }

@@ -1,6 +1,8 @@
 #include "MountedVolumes.h"
 
+#include "PathParts.h"
 #include "ProcText.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <array>
@@ -112,28 +114,28 @@ std::vector<std::string> ParsePseudoMountPoints(std::string_view mountinfo) {
 }
 
 bool IsRemovableDevice(const std::string& source) {
-    char resolved[PATH_MAX];
-    if (realpath(source.c_str(), resolved) == nullptr) {
+    const std::optional<std::string> resolved = RealPath(source);
+    if (!resolved) {
         return false;
     }
-    std::string name = resolved;
-    name = name.substr(name.find_last_of('/') + 1);
-    char sysPath[PATH_MAX];
-    if (realpath(("/sys/class/block/" + name).c_str(), sysPath) == nullptr) {
+    const std::optional<std::string> sysPath =
+        RealPath("/sys/class/block/" + std::string(FileNameOf(*resolved)));
+    if (!sysPath) {
         return false;
     }
-    std::string disk = sysPath;
+    std::string disk = *sysPath;
     struct stat st {};
     if (stat((disk + "/partition").c_str(), &st) == 0) {
         disk = disk.substr(0, disk.find_last_of('/'));
     }
-    return ReadWholeFile(disk + "/removable").starts_with('1');
+    return ReadWholeFile(disk + "/removable", kMaxProcText).text.starts_with('1');
 }
 
 std::vector<MountedVolume> MountedVolumes() {
-    return ParseMountedVolumes(ReadWholeFile("/proc/self/mountinfo"), IsRemovableDevice);
+    return ParseMountedVolumes(ReadWholeFile("/proc/self/mountinfo", kMaxProcText).text,
+                               IsRemovableDevice);
 }
 
 std::vector<std::string> PseudoMountPoints() {
-    return ParsePseudoMountPoints(ReadWholeFile("/proc/self/mountinfo"));
+    return ParsePseudoMountPoints(ReadWholeFile("/proc/self/mountinfo", kMaxProcText).text);
 }

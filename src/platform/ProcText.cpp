@@ -1,8 +1,5 @@
 #include "ProcText.h"
 
-#include <fstream>
-#include <sstream>
-
 std::string DecodeOctalEscapes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -19,11 +16,4 @@ std::string DecodeOctalEscapes(std::string_view text) {
         out += text[i];
     }
     return out;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }

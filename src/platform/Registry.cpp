@@ -2,6 +2,8 @@
 
 #include "AsciiCase.h"
 #include "ErrorText.h"
+#include "PathParts.h"
+#include "WholeFile.h"
 #include "WriteTarget.h"
 
 #include <cerrno>
@@ -23,11 +25,7 @@ constexpr std::size_t kMaxFileSize = 16u << 20;
 constexpr std::string_view kTemporaryPrefix = ".user.reg-";
 
 std::string ParentFolder(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return std::string(FolderOf(path));
 }
 
 // mkdir -p with 0700 for every folder made; 0 or -1 with errno set.
@@ -56,43 +54,6 @@ int MakeFolders(const std::string& path) {
         return -1;
     }
     return 0;
-}
-
-// The whole file (at most kMaxFileSize + 1 bytes); false with errno set when it cannot be
-// read, with ENOENT when it does not exist and EINVAL when it is not a regular file.
-bool ReadFile(const std::string& path, std::string& text) {
-    // O_NONBLOCK: a FIFO in the file's place must not hang the program; no effect on a file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
-        ::close(fd);
-        errno = error;
-        return false;
-    }
-    text.clear();
-    char buffer[65536];
-    while (text.size() <= kMaxFileSize) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
 }
 
 // Replaces `path` atomically with `text` (see ReplaceWholeFile); a new file gets 0600. Throws
@@ -211,16 +172,18 @@ void Registry::load() {
         return;
     }
     RemoveLeftTemporaries(m_folder);
-    std::string text;
-    if (!ReadFile(m_path, text)) {
-        if (errno == ENOENT) {
+    const WholeFile file = ReadWholeFile(m_path, kMaxFileSize);
+    if (file.error != 0) {
+        if (file.error == ENOENT) {
             m_state = State::New;
         } else {
-            unavailable("cannot read " + m_path + ": " +
-                        (errno == EINVAL ? std::string("not a regular file") : ErrorText(errno)));
+            unavailable(
+                "cannot read " + m_path + ": " +
+                (file.error == EINVAL ? std::string("not a regular file") : ErrorText(file.error)));
         }
         return;
     }
+    const std::string& text = file.text;
     if (text.empty()) {
         m_state = State::New;
         return;

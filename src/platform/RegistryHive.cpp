@@ -1,5 +1,6 @@
 #include "RegistryHive.h"
 
+#include "Utf16.h"
 #include "Utf8.h"
 
 #include "AsciiCase.h"
@@ -30,38 +31,21 @@ std::size_t FirstBadByte(std::string_view text) {
     return std::string_view::npos;
 }
 
-// Decodes UTF-16LE; returns the offset of the first unit that is not valid, npos when all is.
+// Decodes UTF-16LE; returns the byte offset of the first unit that is not valid (an odd last
+// byte counts as one), npos when all is.
 std::size_t DecodeUtf16Le(std::string_view bytes, bool stopAtNul, std::string& out) {
-    const auto unit = [&](std::size_t i) {
-        return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    };
     out.clear();
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    for (; i + 1 < bytes.size(); i += 2) {
-        const char16_t u = unit(i);
-        if (u == 0 && stopAtNul) {
-            return std::string_view::npos;
-        }
-        if (u >= 0xDC00 && u <= 0xDFFF) {
-            return i;
-        }
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 3 >= bytes.size()) {
-                return i;
-            }
-            const char16_t next = unit(i + 2);
-            if (next < 0xDC00 || next > 0xDFFF) {
-                return i;
-            }
-            AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(next) - 0xDC00));
-            i += 2;
-            continue;
-        }
-        AppendUtf8(out, u);
+    std::u16string units = Utf16FromLeBytes(bytes);
+    const std::size_t nul = stopAtNul ? units.find(u'\0') : std::u16string::npos;
+    if (nul != std::u16string::npos) {
+        units.resize(nul);
     }
-    return i < bytes.size() ? i : std::string_view::npos;
+    const std::size_t bad = Utf16ToUtf8(units, BadText::Refuse, out);
+    if (bad != kAllValid) {
+        return bad * 2;
+    }
+    return nul == std::u16string::npos && bytes.size() % 2 != 0 ? bytes.size() - 1
+                                                                : std::string_view::npos;
 }
 
 bool IsHexDigit(char c) {
@@ -185,42 +169,12 @@ bool Utf16LeToUtf8(std::string_view bytes, bool stopAtNul, std::string& out) {
 }
 
 bool Utf8ToUtf16Le(std::string_view text, std::string& out) {
-    out.clear();
-    const auto put = [&](char32_t u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text.substr(i));
-        if (length == 0) {
-            return false;
-        }
-        const auto b = [&](std::size_t k) {
-            return char32_t(static_cast<unsigned char>(text[i + k]));
-        };
-        char32_t cp = 0;
-        switch (length) {
-        case 1:
-            cp = b(0);
-            break;
-        case 2:
-            cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-            break;
-        case 3:
-            cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-            break;
-        default:
-            cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) |
-                 (b(3) & 0x3F);
-        }
-        if (cp >= 0x10000) {
-            put(0xD800 + ((cp - 0x10000) >> 10));
-            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            put(cp);
-        }
-        i += length;
+    std::u16string units;
+    if (Utf8ToUtf16(text, BadText::Refuse, units) != kAllValid) {
+        out.clear();
+        return false;
     }
+    out = Utf16LeBytes(units);
     return true;
 }
 

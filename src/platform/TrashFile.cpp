@@ -1,6 +1,8 @@
 #include "TrashFile.h"
 
 #include "DirectoryReader.h"
+#include "PathParts.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,34 +16,6 @@
 #include <utility>
 
 namespace {
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            reset(std::exchange(other.m_fd, -1));
-        }
-        return *this;
-    }
-    void reset(int fd = -1) {
-        if (m_fd >= 0) {
-            const int error = errno;
-            ::close(m_fd);
-            errno = error;
-        }
-        m_fd = fd;
-    }
-    [[nodiscard]] int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
 // Room for ".NNNN.trashinfo" after an entry's name within NAME_MAX.
 constexpr std::size_t kEntryNameMax = NAME_MAX - 16;
 constexpr int kMostEntriesOfOneName = 10000;
@@ -111,12 +85,12 @@ enum class Strictness : std::uint8_t {
 // Opens (making it, owner-only, when missing) the folder `name` below `base`, without
 // following a link, and checks it on the opened descriptor.
 TrashOutcome OpenOwnFolder(int base, const char* name, const std::string& shown,
-                           Strictness strictness, Descriptor& out, const Failing& f) {
+                           Strictness strictness, UniqueFd& out, const Failing& f) {
     const bool made = ::mkdirat(base, name, 0700) == 0;
     if (!made && errno != EEXIST) {
         return f.fail(TrashFailure::Kind::System, errno, shown);
     }
-    Descriptor folder(::openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd folder(::openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) {
         // A link, or a folder of someone else's that the user may not even read.
         const int error = errno;
@@ -144,8 +118,8 @@ TrashOutcome OpenOwnFolder(int base, const char* name, const std::string& shown,
 }
 
 struct Trash {
-    Descriptor files;
-    Descriptor info;
+    UniqueFd files;
+    UniqueFd info;
 };
 
 // files/ and info/ of a trash already checked: made owner-only, and other tools' 0755 ones
@@ -161,25 +135,25 @@ TrashOutcome OpenTrashParts(int trash, const std::string& shown, Trash& out, con
 
 TrashOutcome OpenHomeTrash(const std::string& dataHome, Trash& out, const Failing& f) {
     MakeOwnFolders(dataHome);
-    Descriptor data(::open(dataHome.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd data(::open(dataHome.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!data) {
         return f.fail(TrashFailure::Kind::System, errno, dataHome);
     }
     const std::string shown = dataHome + "/Trash";
-    Descriptor trash;
+    UniqueFd trash;
     TrashOutcome o = OpenOwnFolder(data.get(), "Trash", shown, Strictness::NotWritableBy, trash, f);
     return o == TrashOutcome::Trashed ? OpenTrashParts(trash.get(), shown, out, f) : o;
 }
 
 // The top folder of the volume that `folder` lies on (a descriptor of it), and how many
 // levels above `folder` it is: climbing ".." until the device changes or the root is reached.
-bool TopFolderOf(int folder, dev_t device, Descriptor& top, int& levels) {
+bool TopFolderOf(int folder, dev_t device, UniqueFd& top, int& levels) {
     top.reset(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     levels = 0;
     while (top) {
         struct stat self {};
         struct stat above {};
-        Descriptor up(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd up(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!up || ::fstat(top.get(), &self) != 0 || ::fstat(up.get(), &above) != 0) {
             return false;
         }
@@ -233,11 +207,11 @@ TrashOutcome OpenVolumeTrash(int top, const std::string& topPath, Trash& out, co
     bool unsafeSeen = false;
     // The administrator's shared trash, only when it is a real folder with the sticky bit
     // (nobody can then take away or replace another user's folder in it).
-    Descriptor shared(::openat(top, ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd shared(::openat(top, ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (shared && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX) != 0) {
         const std::string shown = prefix + "/.Trash/" + uid;
-        Descriptor own;
+        UniqueFd own;
         if (OpenOwnFolder(shared.get(), uid.c_str(), shown, Strictness::OwnerOnly, own, f) ==
                 TrashOutcome::Trashed &&
             OpenTrashParts(own.get(), shown, out, f) == TrashOutcome::Trashed) {
@@ -250,7 +224,7 @@ TrashOutcome OpenVolumeTrash(int top, const std::string& topPath, Trash& out, co
     }
     const std::string name = ".Trash-" + uid;
     const std::string shown = prefix + "/" + name;
-    Descriptor own;
+    UniqueFd own;
     TrashOutcome o = OpenOwnFolder(top, name.c_str(), shown, Strictness::OwnerOnly, own, f);
     if (o == TrashOutcome::Trashed) {
         o = OpenTrashParts(own.get(), shown, out, f);
@@ -307,8 +281,8 @@ TrashOutcome RecordAndMove(int parent, const std::string& name, const FileIdenti
     for (int n = 1; n <= kMostEntriesOfOneName; ++n) {
         const std::string entry = n == 1 ? base : base + "." + std::to_string(n);
         const std::string record = entry + ".trashinfo";
-        Descriptor info(::openat(trash.info.get(), record.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd info(::openat(trash.info.get(), record.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info) {
             if (errno == EEXIST) {
                 continue;
@@ -358,9 +332,9 @@ TrashOutcome RecordAndMove(int parent, const std::string& name, const FileIdenti
     return f.fail(TrashFailure::Kind::System, EEXIST);
 }
 
-Descriptor OpenParent(const std::string& parent) {
+UniqueFd OpenParent(const std::string& parent) {
     const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    Descriptor folder(OpenAtAnyLength(AT_FDCWD, parent, flags | O_NOFOLLOW));
+    UniqueFd folder(OpenAtAnyLength(AT_FDCWD, parent, flags | O_NOFOLLOW));
     if (!folder && (errno == ELOOP || errno == ENOTDIR)) {
         // The search's own start folder may be a link the user typed. The file is still
         // checked and moved through this one descriptor, so only the listed file can go.
@@ -402,8 +376,8 @@ TrashOutcome MoveToTrashIfSameFile(const std::string& path, const FileIdentity& 
     if (slash == std::string::npos || slash + 1 == path.size()) {
         return f.fail(TrashFailure::Kind::System, EINVAL);
     }
-    const std::string name = path.substr(slash + 1);
-    const Descriptor parent = OpenParent(slash == 0 ? std::string("/") : path.substr(0, slash));
+    const std::string name(FileNameOf(path));
+    const UniqueFd parent = OpenParent(std::string(FolderOf(path)));
     if (!parent) {
         return errno == ENOENT || errno == ENOTDIR || errno == ELOOP
                    ? TrashOutcome::Changed
@@ -441,7 +415,7 @@ TrashOutcome MoveToTrashIfSameFile(const std::string& path, const FileIdentity& 
         const std::string from = (folderPath == "/" ? std::string() : folderPath) + "/" + name;
         return RecordAndMove(parent.get(), name, expected, trash, from, f);
     }
-    Descriptor top;
+    UniqueFd top;
     int levels = 0;
     if (!TopFolderOf(parent.get(), device, top, levels)) {
         return f.fail(TrashFailure::Kind::System, errno, folderPath);

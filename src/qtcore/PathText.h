@@ -3,7 +3,7 @@
 // not valid UTF-8 is carried by lone surrogates (see ByteKeepingUtf16), so the path box, the
 // command line and the hand-over give back exactly the folder they were given.
 
-#include "Utf8.h"
+#include "Utf16.h"
 
 #include <QString>
 #include <QStringList>

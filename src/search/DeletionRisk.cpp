@@ -1,5 +1,7 @@
 #include "DeletionRisk.h"
 
+#include "PathParts.h"
+
 #include "TypeExtensions.h"
 #include "UnitFileInfo.h"
 
@@ -133,21 +135,15 @@ std::uint8_t DeletionRiskScoreOf(std::string_view fullPath, const FileAttributes
 }
 
 std::string ResolvedFolderPath(const std::string& fullPath) {
-    const auto slash = fullPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : fullPath.substr(0, slash);
-    char* real = realpath(folder.c_str(), nullptr);
-    if (real == nullptr) {
+    std::optional<std::string> resolved = RealPath(std::string(FolderOf(fullPath)));
+    if (!resolved) {
         return fullPath;
     }
-    std::string resolved = real;
-    std::free(real);
-    if (resolved.back() != '/') {
-        resolved += '/';
+    if (resolved->back() != '/') {
+        *resolved += '/';
     }
-    resolved.append(fullPath, slash == std::string::npos ? 0 : slash + 1);
-    return resolved;
+    resolved->append(FileNameOf(fullPath));
+    return *resolved;
 }
 
 std::uint8_t DeletionRiskScore(const std::string& fullPath) {

@@ -1,5 +1,6 @@
 #include "ExcludeRules.h"
 
+#include "PathParts.h"
 #include "Utf8.h"
 
 #include <cstdint>
@@ -278,9 +279,8 @@ std::string GlobEscaped(std::string_view text) {
 std::vector<std::string> ExcludesForRoot(const std::vector<std::string>& entries,
                                          const std::string& root) {
     std::vector<std::string> bases{NormalizedRoot(root)};
-    if (char* real = realpath(bases.front().c_str(), nullptr)) {
-        bases.emplace_back(real);
-        std::free(real);
+    if (auto real = RealPath(bases.front())) {
+        bases.push_back(std::move(*real));
     }
     for (std::size_t i = 0, n = bases.size(); i < n; ++i) {
         bases.push_back(GlobEscaped(bases[i])); // a picked folder's path is stored escaped

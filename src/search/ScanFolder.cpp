@@ -3,6 +3,7 @@
 #include "DeletionRisk.h"
 #include "FileAttributes.h"
 #include "MountedVolumes.h"
+#include "PathParts.h"
 #include "TypeExtensions.h"
 
 #include <algorithm>
@@ -136,9 +137,8 @@ bool FolderScan::start() {
         }
         m_rootFd = root.release();
     }
-    if (char* real = realpath(m_root.c_str(), nullptr)) {
-        m_realRoot = real;
-        std::free(real);
+    if (auto real = RealPath(m_root)) {
+        m_realRoot = std::move(*real);
     }
     // Pseudo file systems mounted below the root, as paths of this walk.
     if (m_options.searchInSubfolders && !m_realRoot.empty()) {

@@ -3,6 +3,7 @@
 // Paths are UTF-8 as the file system returned them (bytes kept even when not valid UTF-8).
 
 #include "AsciiCase.h"
+#include "PathParts.h"
 #include "TDateTime.h"
 #include "TypeClasses.h"
 
@@ -52,8 +53,3 @@ using FileList = std::deque<FileInfo>;
 [[nodiscard]] inline bool TakesLittleSpace(const FileInfo& f) {
     return f.SizeOnDisk < f.FileSize / 2;
 }
-
-// The name part of a path: everything after its last "/".
-[[nodiscard]] std::string_view FileNameOf(std::string_view path);
-// The extension of a name: from its last "." to the end, dot included; empty without a dot.
-[[nodiscard]] std::string_view ExtensionOf(std::string_view name);

@@ -1,5 +1,6 @@
 #include "TextFormat.h"
 #include "LanguageTable.h"
+#include "Utf16.h"
 #include "Utf8.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,7 @@ TEST(TextFormat, dateAndDateTimeTexts) {
     EXPECT_EQ(DateTimeText(midnight, us), "3/7/2026");
     EXPECT_EQ(DateTimeText(afternoon, Comma()), "07.03.2026 14:05:09");
     EXPECT_EQ(FormatDateTimePattern(afternoon, "yyyy-MM-dd'T'HH:mm:ss"), "2026-03-07T14:05:09");
+    EXPECT_EQ(IsoDateTimeText(afternoon), "2026-03-07T14:05:09"); // the machine listings' form
     EXPECT_EQ(FormatDateTimePattern(afternoon, "d 'de' MM yy"), "7 de 03 26");
     EXPECT_EQ(FormatDateTimePattern(EncodeDateTime({2026, 1, 1, 0, 30, 0, 0}), "h:mm ap"),
               "12:30 am");
@@ -185,4 +187,51 @@ TEST(ByteKeepingUtf16, everyNameComesBackByteForByte) {
                                         "b\xD800"),
               "a\xEF\xBF\xBD"
               "b\xEF\xBF\xBD");
+}
+
+// One codec, three ways with bad input; the same bad input for each, side by side.
+TEST(Utf16Codec, badInputIsReplacedRefusedOrKept) {
+    const struct {
+        std::u16string units;
+        BadText bad;
+        std::size_t stop;
+        std::string text;
+    } toUtf8[] = {
+        {u"a\xD834\xDD1E", BadText::Refuse, kAllValid, "a\xF0\x9D\x84\x9E"},
+        {u"a\xDD1E"
+         "b",
+         BadText::Replace, kAllValid,
+         "a\xEF\xBF\xBD"
+         "b"},
+        {u"a\xDD1E"
+         "b",
+         BadText::Refuse, 1, "a"},
+        {u"ab\xD834", BadText::Refuse, 2, "ab"},
+        {u"ab\xD834", BadText::Replace, kAllValid, "ab\xEF\xBF\xBD"},
+        {u"a\xDCFF", BadText::KeepBytes, kAllValid, "a\xFF"},
+        {u"a\xDCFF", BadText::Replace, kAllValid, "a\xEF\xBF\xBD"},
+    };
+    for (const auto& c : toUtf8) {
+        std::string out;
+        EXPECT_EQ(Utf16ToUtf8(c.units, c.bad, out), c.stop) << c.text;
+        EXPECT_EQ(out, c.text);
+    }
+    const struct {
+        std::string bytes;
+        BadText bad;
+        std::size_t stop;
+        std::u16string units;
+    } toUtf16[] = {
+        {"\xF0\x9D\x84\x9E", BadText::Refuse, kAllValid, u"\xD834\xDD1E"},
+        {"a\xE2\x82", BadText::Replace, kAllValid, u"a\uFFFD\uFFFD"},
+        {"a\xE2\x82", BadText::Refuse, 1, u"a"},
+        {"a\xE2\x82", BadText::KeepBytes, kAllValid, u"a\xDCE2\xDC82"},
+    };
+    for (const auto& c : toUtf16) {
+        std::u16string out;
+        EXPECT_EQ(Utf8ToUtf16(c.bytes, c.bad, out), c.stop) << c.bytes;
+        EXPECT_EQ(out, c.units) << c.bytes;
+    }
+    EXPECT_EQ(Utf16LeBytes(u"A\u20ac"), std::string("A\0\xAC\x20", 4));
+    EXPECT_EQ(Utf16FromLeBytes(std::string("A\0\xAC\x20\x7F", 5)), u"A\u20ac"); // odd byte left out
 }

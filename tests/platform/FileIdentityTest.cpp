@@ -1,6 +1,8 @@
 #include "FileIdentity.h"
 #include "DirectoryReader.h"
 
+#include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -85,10 +87,10 @@ TEST(FileIdentity, thePathMustStillNameTheFileThatWasListed) {
         ModifiedAt(p, 1700000000, 0);
         const FileIdentity listed = IdentityNow(p);
         c.meanwhile(p);
-        EXPECT_EQ(CheckSameFile(p.string(), listed), c.expected) << c.what;
+        EXPECT_EQ(CheckSameFile(p.string(), listed).check, c.expected) << c.what;
         // Deleting goes by the same rule: only the listed file goes, anything else stays.
         const bool there = fs::symlink_status(p).type() != fs::file_type::not_found;
-        const DeleteOutcome outcome = DeleteIfSameFile(p.string(), listed);
+        const DeleteOutcome outcome = DeleteIfSameFile(p.string(), listed).outcome;
         if (c.expected == IdentityCheck::Same) {
             EXPECT_EQ(outcome, DeleteOutcome::Deleted) << c.what;
             EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << c.what;
@@ -104,19 +106,45 @@ TEST(FileIdentity, thePathMustStillNameTheFileThatWasListed) {
     const fs::path folder = dir / "folder";
     fs::create_directory(folder);
     for (const fs::path& other : {fifo, folder}) {
-        EXPECT_EQ(CheckSameFile(other.string(), IdentityNow(other)), IdentityCheck::Changed)
+        EXPECT_EQ(CheckSameFile(other.string(), IdentityNow(other)).check, IdentityCheck::Changed)
             << other;
-        EXPECT_EQ(DeleteIfSameFile(other.string(), IdentityNow(other)), DeleteOutcome::Changed)
+        EXPECT_EQ(DeleteIfSameFile(other.string(), IdentityNow(other)).outcome,
+                  DeleteOutcome::Changed)
             << other;
         EXPECT_TRUE(fs::exists(fs::symlink_status(other))) << other;
     }
     // A path below something that is not a folder names no file any more.
     const fs::path plain = dir / "plain";
     Write(plain, "x");
-    EXPECT_EQ(CheckSameFile((plain / "inside").string(), IdentityNow(plain)),
+    EXPECT_EQ(CheckSameFile((plain / "inside").string(), IdentityNow(plain)).check,
               IdentityCheck::Changed);
-    EXPECT_EQ(DeleteIfSameFile((plain / "inside").string(), IdentityNow(plain)),
+    EXPECT_EQ(DeleteIfSameFile((plain / "inside").string(), IdentityNow(plain)).outcome,
               DeleteOutcome::Changed);
     EXPECT_TRUE(fs::exists(plain));
     fs::remove_all(dir);
+}
+
+// A failure carries its own errno value: the caller may log, allocate or draw before it shows
+// the reason, and any of that may set errno.
+TEST(FileIdentity, failureCarriesItsReason) {
+    const FileIdentity none;
+    const std::string longName(NAME_MAX + 1, 'n');
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {"no-folder-part", EINVAL},
+        {"/tmp/", EINVAL},
+        {"/tmp/" + longName, ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+        errno = 0;
+        const DeleteResult deleted = DeleteIfSameFile(c.path, none);
+        errno = 0;
+        EXPECT_EQ(deleted.outcome, DeleteOutcome::Failed) << c.path;
+        EXPECT_EQ(deleted.error, c.error) << c.path;
+    }
+    const IdentityResult checked = CheckSameFile("/tmp/" + longName, none);
+    EXPECT_EQ(checked.check, IdentityCheck::Unreadable);
+    EXPECT_EQ(checked.error, ENAMETOOLONG);
 }

@@ -277,8 +277,10 @@ void SystemIconLoader::start() {
     m_images = std::make_shared<IconImageList>();
     // The watcher goes with the loader, so a result that arrives after it is dropped.
     auto* watcher = new QFutureWatcher<ReadResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        ReadResult read = watcher->future().takeResult();
+    // Taken when the result is there: a finished signal alone does not promise one.
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher](int index) {
+        ReadResult read = watcher->resultAt(index);
+        watcher->disconnect(this);
         watcher->deleteLater();
         m_types = std::move(read.types);
         m_times.readMs = read.ms;

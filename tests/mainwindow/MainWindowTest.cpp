@@ -1,6 +1,7 @@
 // The real main window, driven offscreen: searches, Stop, the controls of both states, the
 // details panel, the row actions, sorting, the language switch and the Export dialog.
 
+#include "../GateWatchdog.h"
 #include "../OtherUser.h"
 #include "ErrorText.h"
 #include "ExportPaths.h"
@@ -1483,15 +1484,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(held.load(), 10000);
         w.ButtonStartStop->click(); // Stop: the walker stays stuck
         // A watchdog, so that a window waiting for the walker fails instead of hanging.
-        std::atomic<bool> watchdogOpened{false};
-        std::thread watchdog([&] {
-            for (int i = 0; i < 1000 && !open; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (!open.exchange(true)) {
-                watchdogOpened = true;
-            }
-        });
+        GateWatchdog watchdog(open);
         w.ButtonStartStop->click(); // Start again
         const bool startedWhileStuck = !open.load();
         QVERIFY(finished.count() > 0 || finished.wait(10000));
@@ -1500,7 +1493,7 @@ private slots:
         open = true;
         watchdog.join();
         QVERIFY(startedWhileStuck);
-        QVERIFY(!watchdogOpened);
+        QVERIFY(!watchdog.opened());
         QCOMPARE(runs, 2);
         QCOMPARE(listed, 5);
         QCOMPARE(w.FoundCount, 5);
@@ -1537,15 +1530,7 @@ private slots:
         w->ButtonStartStop->click();
         QTRY_VERIFY_WITH_TIMEOUT(held.load(), 10000);
         // A watchdog, so that a window waiting for the walker fails instead of hanging.
-        std::atomic<bool> watchdogOpened{false};
-        std::thread watchdog([&] {
-            for (int i = 0; i < 1000 && !open; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (!open.exchange(true)) {
-                watchdogOpened = true;
-            }
-        });
+        GateWatchdog watchdog(open);
         w->close();
         delete w;
         const bool walkStillStuck = !open.load() && !gone.load();
@@ -1554,7 +1539,7 @@ private slots:
         watchdog.join();
         QVERIFY(walkStillStuck);
         QVERIFY(!programEndWouldWait);
-        QVERIFY(!watchdogOpened);
+        QVERIFY(!watchdog.opened());
         QVERIFY(WaitForBackgroundFinishes(std::chrono::seconds(20)));
         QVERIFY(gone.load());
     }

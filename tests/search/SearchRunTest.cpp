@@ -1,4 +1,5 @@
 #include "SearchRun.h"
+#include "../GateWatchdog.h"
 
 #include <atomic>
 #include <cerrno>
@@ -97,21 +98,13 @@ TEST_F(SearchRunTree, aStuckRunEndsInTheBackgroundWithoutCallingItsOwner) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // A watchdog so that a joiner on this thread shows as a failure, not a hang.
-    std::atomic<bool> watchdogOpened{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 1000 && !open; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!open.exchange(true)) {
-            watchdogOpened = true;
-        }
-    });
+    GateWatchdog watchdog(open);
     FinishInBackground(std::move(run));
     const bool returnedWhileHeld = !open;
     open = true;
     watchdog.join();
     EXPECT_TRUE(returnedWhileHeld);
-    EXPECT_FALSE(watchdogOpened);
+    EXPECT_FALSE(watchdog.opened());
     ASSERT_EQ(gone.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(finishedCalls.load(), 0);
 }

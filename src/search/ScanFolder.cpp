@@ -243,7 +243,7 @@ void FolderScan::worker() {
     // nothing else to run they take the cores all the same.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
     std::vector<PendingFolder> subfolders;
-    std::vector<FileInfo> found;
+    FoundBatch found;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workReady.wait(lock, [this] { return m_stop || !m_pending.empty() || m_busy == 0; });
@@ -315,7 +315,7 @@ bool FolderScan::isOwnAncestor(const EntryStatus& self, const FolderNode* parent
 }
 
 void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFolder>& subfolders,
-                            std::vector<FileInfo>& found) {
+                            FoundBatch& found) {
     const int fd = openFolder(folder);
     DirectoryReader reader(fd);
     if (!reader.isOpen()) {
@@ -344,7 +344,7 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
 }
 
 void FolderScan::readEntries(FolderRead& read, std::vector<PendingFolder>& subfolders,
-                             std::vector<FileInfo>& found) {
+                             FoundBatch& found) {
     std::int64_t seen = 0;
     std::string_view name;
     EntryKind kind{};
@@ -386,7 +386,7 @@ void FolderScan::addSubfolder(const FolderRead& read, std::string_view name, Ent
 }
 
 void FolderScan::addFileRecord(FolderRead& read, std::string_view name, EntryStatus& st,
-                               bool statusRead, std::vector<FileInfo>& found) {
+                               bool statusRead, FoundBatch& found) {
     if (!statusRead && !read.reader.status(name.data(), st)) {
         entryStatusFailed(read);
         return;
@@ -492,7 +492,7 @@ std::string FolderScan::resolvedPath(const std::string& path) const {
     return m_realRoot == "/" ? std::string(below) : m_realRoot + std::string(below);
 }
 
-void FolderScan::flushFound(std::vector<FileInfo>& found) {
+void FolderScan::flushFound(FoundBatch& found) {
     if (found.empty()) {
         return;
     }

@@ -77,6 +77,9 @@ struct ScanProgress {
                                                        const std::string& realRoot,
                                                        const std::vector<std::string>& mountPoints);
 
+// Files found by one worker and not yet handed to the owner.
+using FoundBatch = std::vector<FileInfo>;
+
 struct FolderNode; // the walk's own bookkeeping, defined where it is used
 struct ParentFolder;
 
@@ -141,10 +144,9 @@ private:
     // Reads one folder: its files go to `found` (flushed to the owner in batches), the folders
     // to walk next are appended to `subfolders`, sharing the folder's descriptor while held.
     void readFolder(const PendingFolder& folder, std::vector<PendingFolder>& subfolders,
-                    std::vector<FileInfo>& found);
+                    FoundBatch& found);
     // The loop over the entries of an open folder; ends at the last entry or at stop().
-    void readEntries(FolderRead& read, std::vector<PendingFolder>& subfolders,
-                     std::vector<FileInfo>& found);
+    void readEntries(FolderRead& read, std::vector<PendingFolder>& subfolders, FoundBatch& found);
     // Entry -> subfolder: appends the folder entry `name` to `subfolders` (its parent not yet
     // set) when the walk goes below the folder, and `name` is not left out, not on another
     // file system when the walk stays on the root's, and not a pseudo file system. `st` holds
@@ -156,7 +158,7 @@ private:
     // filters. Its status is read unless `statusRead`; a status that cannot be read lists
     // nothing and is counted (see entryStatusFailed).
     void addFileRecord(FolderRead& read, std::string_view name, EntryStatus& st, bool statusRead,
-                       std::vector<FileInfo>& found);
+                       FoundBatch& found);
     // Counts an entry whose status could not be read (errno as the failed call left it); an
     // entry gone since its folder was listed is not counted.
     void entryStatusFailed(FolderRead& read);
@@ -173,7 +175,7 @@ private:
     [[nodiscard]] bool entersFolder(const DirectoryReader& reader, std::string_view below,
                                     std::string_view name, EntryStatus& st, bool statusRead) const;
     [[nodiscard]] bool isOwnAncestor(const EntryStatus& self, const FolderNode* parent) const;
-    void flushFound(std::vector<FileInfo>& found);
+    void flushFound(FoundBatch& found);
     FileInfo makeRecord(const std::string& folder, int folderFd, std::string_view name,
                         const EntryStatus& st, TDateTime created, TDateTime accessed,
                         TDateTime modified) const;

@@ -5,6 +5,7 @@
 #include "TypeExtensions.h"
 
 #include <benchmark/benchmark.h>
+#include <numeric>
 
 static void TypeClassOfMixed(benchmark::State& state) {
     const std::string_view exts[] = {".mkv",     ".MP4", ".gzi", ".cpp",
@@ -29,27 +30,43 @@ static void DeletionRiskScoreMixed(benchmark::State& state) {
 }
 BENCHMARK(DeletionRiskScoreMixed);
 
-// Sorting a million found files, as the Sort menu does after a large search.
+// Sorting a million found files, as the Sort menu does after a large search; and what the
+// compact list holds per file.
 static void SortListMillion(benchmark::State& state) {
-    FileList files;
+    FoundFiles files;
+    FoundBatch batch;
     std::uint64_t x = 88172645463325252ULL;
     for (int i = 0; i < 1000000; ++i) {
         x ^= x << 13;
         x ^= x >> 7;
         x ^= x << 17;
-        files.emplace_back(
-            "/data/dir/file-" + std::to_string(i) + ".bin", "file-" + std::to_string(i) + ".bin",
-            static_cast<std::int64_t>(x % (1ULL << 40)), static_cast<std::uint8_t>(x % 18), -1, 255,
-            static_cast<double>(x % 50000), static_cast<double>((x >> 8) % 50000),
-            static_cast<double>((x >> 16) % 50000));
+        if (i % 100 == 0) {
+            batch.beginFolder("/data/dir-" + std::to_string(i / 100));
+        }
+        FoundRow r;
+        r.size = static_cast<std::int64_t>(x % (1ULL << 40));
+        r.typeClass = static_cast<std::uint8_t>(x % 18);
+        r.created = static_cast<double>(x % 50000);
+        r.accessed = static_cast<double>((x >> 8) % 50000);
+        r.modified = static_cast<double>((x >> 16) % 50000);
+        batch.add(r, "file-" + std::to_string(i) + ".bin");
+        if (batch.size() == 4096) {
+            (void)files.append(batch);
+            batch.clear();
+        }
     }
+    (void)files.append(batch);
+    std::vector<std::uint32_t> order(files.size());
+    std::iota(order.begin(), order.end(), 0);
     int round = 0;
     for (auto _ : state) {
         // A different key and direction each round, so no round sorts a sorted list.
         const int code = round % 5 + (round % 2 != 0 ? SortAscending : 0);
         ++round;
-        benchmark::DoNotOptimize(SortList(files, code, false));
+        benchmark::DoNotOptimize(SortOrder(files, order, code, false));
     }
+    state.counters["bytes_per_file"] =
+        static_cast<double>(files.bytesHeld()) / static_cast<double>(files.size());
 }
 BENCHMARK(SortListMillion)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

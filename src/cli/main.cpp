@@ -18,6 +18,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,33 +27,42 @@ namespace {
 
 // The listing is byte-exact (names are not made terminal-safe): scripts read it. JSON, which
 // must be valid UTF-8, carries the exact bytes of a path that is not beside its readable text.
-void PrintFile(const FileInfo& f, PrintFormat format, std::string& out) {
+void PrintFile(std::string_view path, const FoundRow& f, PrintFormat format, std::string& out) {
     switch (format) {
     case PrintFormat::List:
-        out += std::to_string(f.FileSize) + '\t' + f.FullPath + '\n';
+        out += std::to_string(f.size);
+        out += '\t';
+        out += path;
+        out += '\n';
         break;
     case PrintFormat::Long:
-        out += std::to_string(f.FileSize) + '\t' + std::string(TypeClassRowOf(f.TypeClass).name) +
+        out += std::to_string(f.size) + '\t' + std::string(TypeClassRowOf(f.typeClass).name) +
                '\t' +
-               (f.RiskScore == NotAnalysed ? std::string("-") : std::to_string(f.RiskScore)) +
-               '\t' + IsoDateTimeText(f.CreationDate) + '\t' + IsoDateTimeText(f.LastWriteDate) +
-               '\t' + IsoDateTimeText(f.LastAccessDate) + '\t' + f.FullPath + '\n';
+               (f.riskScore == NotAnalysed ? std::string("-") : std::to_string(f.riskScore)) +
+               '\t' + IsoDateTimeText(f.created) + '\t' + IsoDateTimeText(f.modified) + '\t' +
+               IsoDateTimeText(f.accessed) + '\t';
+        out += path;
+        out += '\n';
         break;
     case PrintFormat::Null:
-        out += f.FullPath;
+        out += path;
         out += '\0';
         break;
     case PrintFormat::Json:
-        out += JsonRecord(f);
+        out += JsonRecord(path, f);
         break;
     }
 }
 
-// Everything in `files`, in pieces, until the output fails or the user interrupts.
-void PrintAll(const FileList& files, PrintFormat format, ListingOutput& listing) {
+// The rows of `files` in `order`, in pieces, until the output fails or the user interrupts.
+void PrintAll(const FoundFiles& files, const std::vector<std::uint32_t>& order, PrintFormat format,
+              ListingOutput& listing) {
     std::string out;
-    for (const FileInfo& f : files) {
-        PrintFile(f, format, out);
+    std::string path;
+    for (const std::uint32_t row : order) {
+        path.clear();
+        files.appendFullPath(row, path);
+        PrintFile(path, files.row(row), format, out);
         if (out.size() >= 65536) {
             if (InterruptRequested() || listing.write(out) != ListingOutput::State::Open) {
                 return;
@@ -101,10 +111,12 @@ private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
-bool ExportList(const CliOptions& o, const FileList& files, std::int64_t foundTotalSize, int lang,
+bool ExportList(const CliOptions& o, const FoundFiles& files,
+                const std::vector<std::uint32_t>& order, std::int64_t foundTotalSize, int lang,
                 const Locale& locale, std::string& refused) {
     ExportInput in;
     in.files = &files;
+    in.order = &order;
     in.searchRoot = o.folder;
     in.foundTotalSize = foundTotalSize;
     in.showFullPath = !o.nameOnly;
@@ -174,31 +186,33 @@ int main(int argc, char** argv) {
     ProgressDisplay progress(!o.quiet && isatty(STDERR_FILENO), lang, locale);
     const bool listAsFound = !o.sortKey;
     const bool keep = o.sortKey || !o.exportFile.empty();
-    FileList found; // kept only to sort or export
+    FoundFiles found; // kept only to sort or export
     const auto waiting = [&] { progress.tick(run); };
     while (!run.ended()) {
         if (InterruptRequested() || listing.state() == ListingOutput::State::Failed) {
             run.stop();
         }
-        std::vector<FileInfo> batch = run.take(std::chrono::milliseconds(100));
+        const FoundBatch batch = run.take(std::chrono::milliseconds(100));
         if (listAsFound) {
             std::string out;
-            for (const FileInfo& f : batch) {
-                PrintFile(f, o.print, out);
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                PrintFile(batch.fullPath(i), batch.row(i), o.print, out);
             }
             (void)listing.write(out, waiting);
         }
-        if (keep) {
-            std::move(batch.begin(), batch.end(), std::back_inserter(found));
+        if (keep && !found.append(batch)) {
+            run.stop(); // more than a list can hold; what it holds is still sorted and exported
         }
         progress.tick(run);
     }
     run.wait();
 
+    std::vector<std::uint32_t> order(found.size());
+    std::iota(order.begin(), order.end(), 0);
     if (o.sortKey && !InterruptRequested()) {
         // The command line has no registered icons, so type sorts by class.
-        (void)SortList(found, *o.sortKey + (o.ascending ? SortAscending : 0), false);
-        PrintAll(found, o.print, listing);
+        (void)SortOrder(found, order, *o.sortKey + (o.ascending ? SortAscending : 0), false);
+        PrintAll(found, order, o.print, listing);
     }
     if (listing.state() == ListingOutput::State::Failed) {
         (void)progress.clear();
@@ -226,7 +240,7 @@ int main(int argc, char** argv) {
     }
     std::string refused;
     if (!o.exportFile.empty() &&
-        !ExportList(o, found, run.foundTotalSize(), lang, locale, refused)) {
+        !ExportList(o, found, order, run.foundTotalSize(), lang, locale, refused)) {
         std::string message = std::string(LanguageText(RowFileNotCreated, lang)) + "\n";
         if (!refused.empty()) {
             message += TerminalSafe(refused) + ": " +

@@ -8,6 +8,7 @@
 #include "TextFormat.h"
 
 #include <array>
+#include <cerrno>
 #include <iterator>
 #include <memory>
 
@@ -42,8 +43,38 @@ std::string_view Row(const ExportInput& in, int row) {
     return LanguageText(row, in.lang);
 }
 
-std::string_view ShownPath(const ExportInput& in, const FileInfo& f) {
-    return in.showFullPath ? f.FullPath : f.FileName;
+std::size_t RowCount(const ExportInput& in) {
+    if (in.files == nullptr) {
+        return 0;
+    }
+    return in.order != nullptr ? in.order->size() : in.files->size();
+}
+
+// Calls each(row, shownPath) for the rows in the order shown; false when the progress
+// callback cancelled. The path is built in one buffer, not allocated per row.
+template <typename Each> bool ForEachRow(const ExportInput& in, Each each) {
+    constexpr std::size_t kProgressEvery = 4096;
+    const std::size_t count = RowCount(in);
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kProgressEvery == 0 && i > 0 && in.progress && !in.progress(i)) {
+            errno = ECANCELED;
+            return false;
+        }
+        const std::size_t row = in.order != nullptr ? (*in.order)[i] : i;
+        path.clear();
+        if (in.showFullPath) {
+            in.files->appendFullPath(row, path);
+        } else {
+            path.append(in.files->name(row));
+        }
+        each(in.files->row(row), std::string_view(path));
+    }
+    if (in.progress && !in.progress(count)) {
+        errno = ECANCELED;
+        return false;
+    }
+    return true;
 }
 
 bool WriteText(const std::string& path, const ExportInput& in, Encoding encoding,
@@ -60,10 +91,12 @@ bool WriteText(const std::string& path, const ExportInput& in, Encoding encoding
     put(Row(in, RowPathForSearch));
     put(" " + in.searchRoot + "\r\n");
     put(kEquals);
-    for (const FileInfo& f : *in.files) {
-        put(SizeToText(in.sizeInMiB, true, f.FileSize, in.lang, in.locale));
-        put(ShownPath(in, f));
-        put("\r\n");
+    if (!ForEachRow(in, [&](const FoundRow& f, std::string_view shown) {
+            put(SizeToText(in.sizeInMiB, true, f.size, in.lang, in.locale));
+            put(shown);
+            put("\r\n");
+        })) {
+        return false;
     }
     put(encoding == Encoding::Utf8 ? kDashes : kEquals);
     put(Row(in, RowTotalFileSize));
@@ -179,13 +212,15 @@ bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding
     put(piece[9]);
     text(Row(in, RowColumnCreationDate));
     std::size_t n = 0;
-    for (const FileInfo& f : *in.files) {
-        put(piece[n++ % 2 == 0 ? 10 : 11]);
-        text(ShownPath(in, f));
-        put(piece[12]);
-        text(SizeToText(in.sizeInMiB, false, f.FileSize, in.lang, in.locale));
-        put(piece[12]);
-        text(DateTimeText(f.CreationDate, in.locale));
+    if (!ForEachRow(in, [&](const FoundRow& f, std::string_view shown) {
+            put(piece[n++ % 2 == 0 ? 10 : 11]);
+            text(shown);
+            put(piece[12]);
+            text(SizeToText(in.sizeInMiB, false, f.size, in.lang, in.locale));
+            put(piece[12]);
+            text(DateTimeText(f.created, in.locale));
+        })) {
+        return false;
     }
     put(piece[13]);
     text(std::string(Row(in, RowTotalFileSize)) +
@@ -209,12 +244,14 @@ bool WriteCsv(const std::string& path, const ExportInput& in, Encoding /*encodin
         return false;
     }
     std::string out = "\xEF\xBB\xBF" + CsvHeader();
-    for (const FileInfo& f : *in.files) {
-        out += CsvRecord(f, in.showFullPath);
-        if (out.size() >= 65536) {
-            file->write(out);
-            out.clear();
-        }
+    if (!ForEachRow(in, [&](const FoundRow& f, std::string_view shown) {
+            out += CsvRecord(shown, f);
+            if (out.size() >= 65536) {
+                file->write(out);
+                out.clear();
+            }
+        })) {
+        return false;
     }
     file->write(out);
     return file->commit();

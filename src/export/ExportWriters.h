@@ -3,17 +3,21 @@
 // CSV file for spreadsheets and scripts.
 
 #include "ExportFormats.h"
+#include "FoundFiles.h"
 #include "Locale.h"
 #include "TDateTime.h"
-#include "UnitFileInfo.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct ExportInput {
-    const FileList* files = nullptr; // in the order shown
+    const FoundFiles* files = nullptr;
+    // The rows of `files` in the order shown; null means every row in stored order.
+    const std::vector<std::uint32_t>* order = nullptr;
     std::string searchRoot;
     std::int64_t foundTotalSize = 0;
     bool showFullPath = true; // else the file name only
@@ -23,6 +27,10 @@ struct ExportInput {
     TDateTime today = 0; // "Date of search" shows the day of the export
     std::string websiteAddress;
     std::string websiteUrl;
+    // Called after every few thousand rows with the count written; returning false cancels
+    // the export: WriteExport then returns false with errno ECANCELED, and a file that was
+    // being replaced is as it was. Called on the thread that writes.
+    std::function<bool(std::size_t written)> progress;
 };
 
 enum class ExportEncoding { Utf8, Utf16le };

@@ -165,38 +165,45 @@ std::string JsonString(std::string_view text) {
     return out;
 }
 
-std::string JsonRecord(const FileInfo& f) {
-    const bool valid = IsValidUtf8(f.FullPath);
+std::string JsonRecord(std::string_view path, const FoundRow& f) {
+    const bool valid = IsValidUtf8(path);
     std::string out = "{\"path\":";
-    out += JsonString(valid ? std::string(f.FullPath) : ValidUtf8(f.FullPath));
+    out += JsonString(valid ? std::string(path) : ValidUtf8(path));
     if (!valid) {
-        out += ",\"path_bytes\":\"" + Base64(f.FullPath) + '"';
+        out += ",\"path_bytes\":\"" + Base64(path) + '"';
     }
-    out += ",\"size\":" + std::to_string(f.FileSize);
+    out += ",\"size\":" + std::to_string(f.size);
     out += ",\"type\":\"";
-    out += TypeClassKey(f.TypeClass);
-    out += "\",\"risk\":" + (f.RiskScore == NotAnalysed ? "null" : std::to_string(f.RiskScore));
-    out += ",\"created\":\"" + IsoDateTimeWithOffset(f.CreationDate);
-    out += "\",\"modified\":\"" + IsoDateTimeWithOffset(f.LastWriteDate);
-    out += "\",\"accessed\":\"" + IsoDateTimeWithOffset(f.LastAccessDate) + "\"}\n";
+    out += TypeClassKey(f.typeClass);
+    out += "\",\"risk\":" + (f.riskScore == NotAnalysed ? "null" : std::to_string(f.riskScore));
+    out += ",\"created\":\"" + IsoDateTimeWithOffset(f.created);
+    out += "\",\"modified\":\"" + IsoDateTimeWithOffset(f.modified);
+    out += "\",\"accessed\":\"" + IsoDateTimeWithOffset(f.accessed) + "\"}\n";
     return out;
+}
+
+std::string JsonRecord(const FileInfo& f) {
+    return JsonRecord(f.FullPath, RowFields(f));
 }
 
 std::string CsvHeader() {
     return "path,size,type,risk,created,modified,accessed\r\n";
 }
 
-std::string CsvRecord(const FileInfo& f, bool fullPath) {
-    std::string path = ValidUtf8(fullPath ? f.FullPath : f.FileName);
+std::string CsvRecord(std::string_view shownPath, const FoundRow& f) {
+    std::string path = ValidUtf8(shownPath);
     if (!path.empty() && std::string_view("=+-@\t\r").find(path[0]) != std::string_view::npos) {
         path.insert(0, 1, '\'');
     }
     std::string out;
     AppendCsvField(out, path);
-    out += ',' + std::to_string(f.FileSize) + ',';
-    out += TypeClassKey(f.TypeClass);
-    out += ',' + RiskText(f.RiskScore) + ',' + IsoDateTimeWithOffset(f.CreationDate) + ',' +
-           IsoDateTimeWithOffset(f.LastWriteDate) + ',' + IsoDateTimeWithOffset(f.LastAccessDate) +
-           "\r\n";
+    out += ',' + std::to_string(f.size) + ',';
+    out += TypeClassKey(f.typeClass);
+    out += ',' + RiskText(f.riskScore) + ',' + IsoDateTimeWithOffset(f.created) + ',' +
+           IsoDateTimeWithOffset(f.modified) + ',' + IsoDateTimeWithOffset(f.accessed) + "\r\n";
     return out;
+}
+
+std::string CsvRecord(const FileInfo& f, bool fullPath) {
+    return CsvRecord(fullPath ? f.FullPath : f.FileName, RowFields(f));
 }

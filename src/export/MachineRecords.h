@@ -11,6 +11,7 @@
 // JSON adds "path_bytes", the exact bytes of the path in base64, to the records whose path is not
 // valid UTF-8, and only to those.
 
+#include "FoundFiles.h"
 #include "TDateTime.h"
 #include "UnitFileInfo.h"
 
@@ -38,6 +39,7 @@
 
 // One JSON object and "\n".
 [[nodiscard]] std::string JsonRecord(const FileInfo& f);
+[[nodiscard]] std::string JsonRecord(std::string_view path, const FoundRow& f);
 
 // The CSV header row, "path,size,type,risk,created,modified,accessed" and CR LF.
 [[nodiscard]] std::string CsvHeader();
@@ -47,3 +49,5 @@
 // below a relative folder) gets a leading "'", so that a spreadsheet shows it as text instead of
 // running it as a formula; full paths start with "/" and are never changed.
 [[nodiscard]] std::string CsvRecord(const FileInfo& f, bool fullPath);
+// The same, `shownPath` being the path or the name as asked for.
+[[nodiscard]] std::string CsvRecord(std::string_view shownPath, const FoundRow& f);

@@ -92,8 +92,8 @@ void ShowAttribute(QLabel* label, bool set) {
 } // namespace
 
 void TMainForm::ListBoxClick() {
-    const FileInfo* f = Model->fileAt(ListBox->currentIndex().row());
-    if (f == nullptr) {
+    const std::optional<FileInfo> f = Model->fileAt(ListBox->currentIndex().row());
+    if (!f) {
         return;
     }
     LabelDateOfCreate->setText(QString::fromUtf8(DateTimeText(f->CreationDate, UserLocale)));
@@ -122,8 +122,8 @@ void TMainForm::ListBoxClick() {
 }
 
 void TMainForm::RowAction(RowZone zone, int row) {
-    const FileInfo* f = Model->fileAt(row);
-    if (f == nullptr) {
+    const std::optional<FileInfo> f = Model->fileAt(row);
+    if (!f) {
         return;
     }
     const QByteArray path = QByteArray::fromStdString(f->FullPath);
@@ -172,7 +172,7 @@ void TMainForm::SayCannot(int row, const QString& what) {
 }
 
 void TMainForm::OpenFileOfRow(int row) {
-    if (const FileInfo* f = Model->fileAt(row)) {
+    if (const std::optional<FileInfo> f = Model->fileAt(row)) {
         OpenOrSay(FileUrl(QByteArray::fromStdString(f->FullPath)), RowCannotOpenFile,
                   ShownText(PathText(f->FullPath)));
     }
@@ -181,7 +181,7 @@ void TMainForm::OpenFileOfRow(int row) {
 void TMainForm::CopyOfRow(int row, bool fullPath) {
     // The name as the file system gives it, decoded the way Qt decodes file names, so that the
     // text pastes back into a file dialog or a shell as the same file.
-    if (const FileInfo* f = Model->fileAt(row)) {
+    if (const std::optional<FileInfo> f = Model->fileAt(row)) {
         QGuiApplication::clipboard()->setText(PathText(fullPath ? f->FullPath : f->FileName));
     }
 }

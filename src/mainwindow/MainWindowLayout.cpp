@@ -388,6 +388,7 @@ void TMainForm::BuildComponents() {
 
     ListBox = new ResultListView(&Settings, central);
     Model = new ResultListModel(this);
+    connect(Model, &ResultListModel::sorted, this, &TMainForm::ShowSortedList);
     ListBox->setModel(Model);
     RowDelegate = new ResultRowDelegate(&Settings, &UserLocale, ListImages(), ListBox);
     ListBox->setRowDelegate(RowDelegate);

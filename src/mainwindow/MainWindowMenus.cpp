@@ -203,13 +203,16 @@ void TMainForm::SortKeyClick(QAction* sender) {
     if (Model->rowCount() == 0) {
         return;
     }
-    const bool sorted = Model->sort(code, Settings.UseSystemIcon && Settings.SystemIconsLoaded);
+    // A long list is shown sorted when its sort is done (ShowSortedList).
+    if (!Model->sort(code, Settings.UseSystemIcon && Settings.SystemIconsLoaded)) {
+        m_services.messageBox(Text(RowErrorSorting), Text(RowError), QMessageBox::Critical);
+    }
+}
+
+void TMainForm::ShowSortedList() {
     ListBox->viewport()->update();
     if (ListBox->currentIndex().isValid()) {
         ListBoxClick();
-    }
-    if (!sorted) {
-        m_services.messageBox(Text(RowErrorSorting), Text(RowError), QMessageBox::Critical);
     }
 }
 
@@ -244,6 +247,7 @@ void TMainForm::MenuAboutClick() {
 void TMainForm::MenuExportClick() {
     ExportInput base;
     base.files = &Model->files();
+    base.order = &Model->order();
     base.searchRoot = SearchRoot;
     base.foundTotalSize = FoundTotalSize;
     base.lang = Settings.Lang;

@@ -164,14 +164,14 @@ void TMainForm::TakeFound() {
         m_batchTimer->stop();
         return;
     }
-    std::vector<FileInfo> batch = m_run->take(std::chrono::milliseconds(0));
+    const FoundBatch batch = m_run->take(std::chrono::milliseconds(0));
     if (!batch.empty()) {
         FoundCount = m_run->foundCount();
         FoundTotalSize = m_run->foundTotalSize();
-        for (const FileInfo& f : batch) {
-            FoundTotalOnDisk += f.SizeOnDisk;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            FoundTotalOnDisk += batch.row(i).sizeOnDisk;
         }
-        Model->appendBatch(std::move(batch));
+        Model->appendBatch(batch);
         if (Settings.AutoscrollList) {
             const QModelIndex last = Model->index(Model->rowCount() - 1);
             ListBox->setCurrentIndex(last);

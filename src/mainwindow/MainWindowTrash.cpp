@@ -88,7 +88,7 @@ void TMainForm::RemoveSelected(bool permanently) {
                 lines << Text(RowAndMore).arg(static_cast<qsizetype>(of.size()) - kNamesShown);
                 break;
             }
-            const FileInfo* f = Model->fileAt(row);
+            const std::optional<FileInfo> f = Model->fileAt(row);
             lines << ShownText(PathText(Settings.ShowFullPath ? f->FullPath : f->FileName));
         }
         return lines.join('\n');
@@ -96,7 +96,7 @@ void TMainForm::RemoveSelected(bool permanently) {
     std::int64_t total = 0;
     std::vector<int> risky;
     for (int row : rows) {
-        const FileInfo* f = Model->fileAt(row);
+        const std::optional<FileInfo> f = Model->fileAt(row);
         total += f->FileSize;
         if (HighRisk(*f)) {
             risky.push_back(row);
@@ -121,7 +121,7 @@ void TMainForm::RemoveSelected(bool permanently) {
     std::vector<int> moved;
     QStringList problems;
     for (int row : rows) {
-        const FileInfo* f = Model->fileAt(row);
+        const std::optional<FileInfo> f = Model->fileAt(row);
         if (!riskyToo && HighRisk(*f)) {
             continue;
         }
@@ -173,8 +173,8 @@ void TMainForm::RemoveTrashedRows(const std::vector<int>& rows) {
         return;
     }
     for (int row : rows) {
-        FoundTotalSize -= Model->fileAt(row)->FileSize;
-        FoundTotalOnDisk -= Model->fileAt(row)->SizeOnDisk;
+        FoundTotalSize -= Model->rowAt(row).size;
+        FoundTotalOnDisk -= Model->rowAt(row).sizeOnDisk;
     }
     FoundCount -= static_cast<std::int64_t>(rows.size());
     Model->removeFiles(rows);

@@ -2,49 +2,82 @@
 
 #include "SortList.h"
 
+#include <QMetaObject>
 #include <QString>
+#include <QThreadPool>
+#include <malloc.h>
+#include <mutex>
+
+// The model as the pool threads see it: null once the model is going, so that no result is
+// posted to a model that no longer exists.
+struct ResultListModel::SortJob {
+    std::mutex mutex;
+    ResultListModel* model = nullptr;
+};
+
+ResultListModel::ResultListModel(QObject* parent)
+    : QAbstractListModel(parent), m_files(std::make_shared<FoundFiles>()),
+      m_job(std::make_shared<SortJob>()) {
+    m_job->model = this;
+}
+
+ResultListModel::~ResultListModel() {
+    std::lock_guard lock(m_job->mutex);
+    m_job->model = nullptr;
+}
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_files.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
-    const FileInfo* f = index.isValid() ? fileAt(index.row()) : nullptr;
-    if (f == nullptr) {
+    if (!index.isValid() || index.row() < 0 ||
+        static_cast<std::size_t>(index.row()) >= m_order.size()) {
         return {};
     }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return QString::fromUtf8(f->FullPath);
-    case FileInfoRole:
-        return QVariant::fromValue(static_cast<const void*>(f));
+        return QString::fromUtf8(pathAt(index.row()));
     default:
         return {};
     }
 }
 
-const FileInfo* ResultListModel::fileAt(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < m_files.size()
-               ? &m_files[static_cast<std::size_t>(row)]
-               : nullptr;
+std::optional<FileInfo> ResultListModel::fileAt(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_order.size()) {
+        return std::nullopt;
+    }
+    return m_files->file(m_order[static_cast<std::size_t>(row)]);
 }
 
-void ResultListModel::appendBatch(std::vector<FileInfo>&& batch) {
+void ResultListModel::appendBatch(const FoundBatch& batch) {
     if (batch.empty()) {
         return;
     }
-    const int first = static_cast<int>(m_files.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
-    m_files.insert(m_files.end(), std::make_move_iterator(batch.begin()),
-                   std::make_move_iterator(batch.end()));
+    const std::size_t stored = m_files->size();
+    if (!m_files->append(batch) && m_files->size() == stored) {
+        return;
+    }
+    const int first = static_cast<int>(m_order.size());
+    const std::size_t added = m_files->size() - stored;
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
+    m_order.reserve(m_order.size() + added);
+    for (std::size_t i = stored; i < m_files->size(); ++i) {
+        m_order.push_back(static_cast<std::uint32_t>(i));
+    }
     endInsertRows();
 }
 
 void ResultListModel::clear() {
     beginResetModel();
-    FileList().swap(m_files);
+    ++m_generation;
+    // A sort still running holds the old list until it ends; then it goes.
+    m_files = std::make_shared<FoundFiles>();
+    std::vector<std::uint32_t>().swap(m_order);
     endResetModel();
+    // Large blocks went back to the system when freed; this returns what the small ones left.
+    malloc_trim(0);
 }
 
 void ResultListModel::removeFiles(const std::vector<int>& rows) {
@@ -56,12 +89,12 @@ void ResultListModel::removeFiles(const std::vector<int>& rows) {
         for (++end; end != rows.rend() && *end == first - 1; ++end) {
             first = *end;
         }
-        if (first < 0 || static_cast<std::size_t>(last) >= m_files.size()) {
+        if (first < 0 || static_cast<std::size_t>(last) >= m_order.size()) {
             continue;
         }
         beginRemoveRows(QModelIndex(), first, last);
-        const auto at = m_files.begin() + first;
-        m_files.erase(at, at + (last - first + 1));
+        const auto at = m_order.begin() + first;
+        m_order.erase(at, at + (last - first + 1));
         endRemoveRows();
     }
 }
@@ -70,10 +103,62 @@ bool ResultListModel::sort(int code, bool registeredIconsInUse) {
     if (!IsValidSortCode(code)) {
         return false;
     }
+    const std::uint64_t generation = ++m_generation;
+    if (m_order.size() < m_backgroundSortFrom) {
+        std::vector<std::uint32_t> order = m_order;
+        (void)SortOrder(*m_files, order, code, registeredIconsInUse);
+        showSorted(generation, m_files->size(), std::move(order));
+        return true;
+    }
+    ++m_sortsRunning;
+    QThreadPool::globalInstance()->start([job = m_job, files = m_files, order = m_order,
+                                          stored = m_files->size(), code, registeredIconsInUse,
+                                          generation]() mutable {
+        (void)SortOrder(*files, order, code, registeredIconsInUse);
+        std::lock_guard lock(job->mutex);
+        if (job->model != nullptr) {
+            QMetaObject::invokeMethod(
+                job->model,
+                [model = job->model, generation, stored, order = std::move(order)]() mutable {
+                    --model->m_sortsRunning;
+                    model->showSorted(generation, stored, std::move(order));
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    return true;
+}
+
+void ResultListModel::showSorted(std::uint64_t generation, std::size_t storedRows,
+                                 std::vector<std::uint32_t> sortedOrder) {
+    if (generation != m_generation) {
+        return; // a newer sort, or a new list, came since
+    }
+    if (sortedOrder.size() != m_order.size() || storedRows != m_files->size()) {
+        // Rows went or came while sorting: keep the sorted ones still listed, then the ones
+        // added since, in the order they came.
+        std::vector<bool> listed(m_files->size(), false);
+        for (const std::uint32_t r : m_order) {
+            listed[r] = true;
+        }
+        std::vector<std::uint32_t> merged;
+        merged.reserve(m_order.size());
+        for (const std::uint32_t r : sortedOrder) {
+            if (listed[r]) {
+                merged.push_back(r);
+            }
+        }
+        for (const std::uint32_t r : m_order) {
+            if (r >= storedRows) {
+                merged.push_back(r);
+            }
+        }
+        sortedOrder = std::move(merged);
+    }
     // Rows keep their positions as rows; only the files in them move, so persistent indexes
     // (the selection among them) stay at the same position.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const bool sorted = SortList(m_files, code, registeredIconsInUse);
+    m_order = std::move(sortedOrder);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    return sorted;
+    emit sorted();
 }

@@ -1,34 +1,65 @@
 #pragma once
-// The found files of the current or last search, in the order shown. Owns the FileInfo values;
-// the list view shows them through ResultRowDelegate. GUI thread only.
+// The found files of the current or last search, in the order shown: a compact store of the
+// files (FoundFiles) and the order of its rows. The list view shows them through
+// ResultRowDelegate. GUI thread only; a long sort runs on a pool thread and is shown when done.
 
+#include "FoundFiles.h"
 #include "UnitFileInfo.h"
 
 #include <QAbstractListModel>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class ResultListModel : public QAbstractListModel {
+    Q_OBJECT
 public:
-    // The FileInfo of a row, as a const pointer (valid until the model changes).
-    static constexpr int FileInfoRole = Qt::UserRole + 1;
-
-    using QAbstractListModel::QAbstractListModel;
+    explicit ResultListModel(QObject* parent = nullptr);
+    ~ResultListModel() override;
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
     // Appends a whole batch with one row insertion.
-    void appendBatch(std::vector<FileInfo>&& batch);
+    void appendBatch(const FoundBatch& batch);
+    // Empties the list and gives its memory back.
     void clear();
     // Removes the rows given in ascending order, without repeats; one removal per run of
     // neighbouring rows.
     void removeFiles(const std::vector<int>& rows);
-    // Reorders the rows by a sort code (see SortList); announces one layout change.
+    // Reorders the rows by a sort code (see SortOrder); false for an invalid code. Lists from
+    // `backgroundSortFrom()` rows on are sorted on a pool thread: rows added or removed
+    // meanwhile are taken into account when the result is shown. sorted() is emitted once the
+    // rows are in the new order (at once for a short list). A newer sort or clear() supersedes
+    // one still running.
     [[nodiscard]] bool sort(int code, bool registeredIconsInUse);
+    [[nodiscard]] bool sorting() const { return m_sortsRunning > 0; }
+    void setBackgroundSortFrom(std::size_t rows) { m_backgroundSortFrom = rows; }
+    [[nodiscard]] std::size_t backgroundSortFrom() const { return m_backgroundSortFrom; }
 
-    [[nodiscard]] const FileList& files() const { return m_files; }
-    [[nodiscard]] const FileInfo* fileAt(int row) const;
+    // The file of a row as a record of its own; nullopt outside the list.
+    [[nodiscard]] std::optional<FileInfo> fileAt(int row) const;
+    // The stored row and path of a row, without making a record; the row must exist.
+    [[nodiscard]] const FoundRow& rowAt(int row) const { return m_files->row(m_order[row]); }
+    [[nodiscard]] std::string pathAt(int row) const { return m_files->fullPath(m_order[row]); }
+    [[nodiscard]] const FoundFiles& files() const { return *m_files; }
+    [[nodiscard]] const std::vector<std::uint32_t>& order() const { return m_order; }
+
+signals:
+    void sorted();
 
 private:
-    FileList m_files;
+    struct SortJob;
+    void showSorted(std::uint64_t generation, std::size_t storedRows,
+                    std::vector<std::uint32_t> sortedOrder);
+
+    std::shared_ptr<FoundFiles> m_files;
+    std::vector<std::uint32_t> m_order;
+    std::size_t m_backgroundSortFrom = 100000;
+    std::uint64_t m_generation =
+        0; // counts sorts and clears: a late result of an older one is dropped
+    int m_sortsRunning = 0;
+    std::shared_ptr<SortJob> m_job; // how a pool thread reaches this model, while it lives
 };

@@ -343,12 +343,12 @@ void ResultListView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (m_delegate != nullptr && hit == current) {
         // The buttons of this row where its painting puts them: with several rows selected, the
         // row painted last may be another one, with other buttons.
-        const auto* f = static_cast<const FileInfo*>(
-            current.data(ResultListModel::FileInfoRole).value<const void*>());
-        const RowButtons buttons = f != nullptr
-                                       ? RowButtonsFor(visualRect(current), viewport()->width(),
-                                                       f->TypeClass == Unclassified)
-                                       : m_delegate->lastRowButtons();
+        const auto* files = qobject_cast<const ResultListModel*>(current.model());
+        const std::optional<FileInfo> f =
+            files != nullptr ? files->fileAt(current.row()) : std::nullopt;
+        const RowButtons buttons = f ? RowButtonsFor(visualRect(current), viewport()->width(),
+                                                     f->TypeClass == Unclassified)
+                                     : m_delegate->lastRowButtons();
         zone = ZoneAt(static_cast<int>(event->position().x()), buttons);
     }
     onRowAction(zone, current.row());

@@ -135,9 +135,9 @@ QSize ResultRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
 
 void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
-    const auto* f = static_cast<const FileInfo*>(
-        index.data(ResultListModel::FileInfoRole).value<const void*>());
-    if (f == nullptr) {
+    const auto* model = qobject_cast<const ResultListModel*>(index.model());
+    const std::optional<FileInfo> f = model != nullptr ? model->fileAt(index.row()) : std::nullopt;
+    if (!f) {
         return;
     }
     const QRect rect = option.rect;

@@ -220,6 +220,7 @@ public:
     static constexpr int ProgressIntervalMs = 250;
     // A sort key chosen in the Sorting menu (the action names the key).
     void SortKeyClick(QAction* sender);
+    void ShowSortedList();
     void MenuAscendingClick(QAction* sender);
     void MenuExportClick();
     void MenuHelpOnlineClick();

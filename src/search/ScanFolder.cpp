@@ -195,11 +195,11 @@ void FolderScan::wait() {
     }
 }
 
-std::vector<FileInfo> FolderScan::takeFound(std::chrono::milliseconds timeout) {
+FoundBatch FolderScan::takeFound(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
     m_foundReady.wait_for(lock, timeout, [this] { return !m_found.empty() || m_running == 0; });
-    std::vector<FileInfo> batch;
-    batch.swap(m_found);
+    FoundBatch batch;
+    std::swap(batch, m_found);
     return batch;
 }
 
@@ -404,8 +404,10 @@ void FolderScan::addFileRecord(FolderRead& read, std::string_view name, EntrySta
         !PassesDateFilters(created, modified, accessed, m_options.dateFilters, m_now)) {
         return;
     }
-    found.push_back(
-        makeRecord(read.folder.path, read.reader.fd(), name, st, created, accessed, modified));
+    found.beginFolder(read.folder.path);
+    found.add(
+        recordFields(read.folder.path, read.reader.fd(), name, st, created, accessed, modified),
+        name);
 }
 
 void FolderScan::entryStatusFailed(FolderRead& read) {
@@ -459,28 +461,34 @@ bool FolderScan::entersFolder(const DirectoryReader& reader, std::string_view be
     return st.device == m_rootDevice;
 }
 
-FileInfo FolderScan::makeRecord(const std::string& folder, int folderFd, std::string_view name,
-                                const EntryStatus& st, TDateTime created, TDateTime accessed,
-                                TDateTime modified) const {
-    std::string fullPath = JoinPath(folder, name);
+FoundRow FolderScan::recordFields(const std::string& folder, int folderFd, std::string_view name,
+                                  const EntryStatus& st, TDateTime created, TDateTime accessed,
+                                  TDateTime modified) const {
     const std::string ext = LowerAscii(ExtensionOf(name));
-    std::uint8_t risk = NotAnalysed;
+    FoundRow r;
     if (m_options.analyze) {
         // Attributes through the open folder: a path too long for the system is no reason to
         // call a file's attributes unreadable.
-        risk = DeletionRiskScoreOf(resolvedPath(fullPath),
-                                   ReadFileAttributesAt(folderFd, name.data(), st), m_swapFiles);
+        r.riskScore =
+            DeletionRiskScoreOf(resolvedPath(JoinPath(folder, name)),
+                                ReadFileAttributesAt(folderFd, name.data(), st), m_swapFiles);
     }
-    const std::int32_t icon =
-        m_options.findExtensionIcon ? m_options.findExtensionIcon(ext) : NoIcon;
-    FileInfo record(std::move(fullPath), std::string(name), st.size, TypeClassOf(ext), icon, risk,
-                    created, accessed, modified);
-    record.Device = st.device;
-    record.Inode = st.inode;
-    record.ModifiedSeconds = st.modification.seconds;
-    record.ModifiedNanoseconds = st.modification.nanoseconds;
-    record.SizeOnDisk = st.allocated;
-    return record;
+    r.iconIndex = m_options.findExtensionIcon ? m_options.findExtensionIcon(ext) : NoIcon;
+    // Executables without an icon of their own get the generic program icon.
+    if (r.iconIndex == NoIcon && ext == ".exe") {
+        r.iconIndex = NoIconExe;
+    }
+    r.typeClass = TypeClassOf(ext);
+    r.size = st.size;
+    r.sizeOnDisk = st.allocated;
+    r.created = created;
+    r.accessed = accessed;
+    r.modified = modified;
+    r.device = st.device;
+    r.inode = st.inode;
+    r.modifiedSeconds = st.modification.seconds;
+    r.modifiedNanoseconds = st.modification.nanoseconds;
+    return r;
 }
 
 std::string FolderScan::resolvedPath(const std::string& path) const {
@@ -497,12 +505,7 @@ void FolderScan::flushFound(FoundBatch& found) {
         return;
     }
     std::lock_guard lock(m_mutex);
-    if (m_found.empty()) {
-        m_found.swap(found);
-    } else {
-        std::move(found.begin(), found.end(), std::back_inserter(m_found));
-        found.clear();
-    }
+    m_found.append(std::move(found));
     m_foundReady.notify_all();
 }
 

@@ -5,12 +5,12 @@
 // Threads: the owner (a window or the command line) calls every public function from one
 // thread. Workers never call back into the owner: found files wait in a queue that the
 // owner drains with takeFound(), so neither side blocks the other for more than a queue swap.
-// Ownership: FileInfo values move to the owner with takeFound(); the scan keeps none.
+// Ownership: found files move to the owner with takeFound(); the scan keeps none.
 
 #include "DateFilters.h"
 #include "DirectoryReader.h"
 #include "ExcludeRules.h"
-#include "UnitFileInfo.h"
+#include "FoundFiles.h"
 
 #include <atomic>
 #include <chrono>
@@ -77,9 +77,6 @@ struct ScanProgress {
                                                        const std::string& realRoot,
                                                        const std::vector<std::string>& mountPoints);
 
-// Files found by one worker and not yet handed to the owner.
-using FoundBatch = std::vector<FileInfo>;
-
 struct FolderNode; // the walk's own bookkeeping, defined where it is used
 struct ParentFolder;
 
@@ -107,7 +104,7 @@ public:
 
     // The files found since the last call, in the order found. Waits up to `timeout` when
     // none are queued yet and the walk goes on.
-    [[nodiscard]] std::vector<FileInfo> takeFound(std::chrono::milliseconds timeout);
+    [[nodiscard]] FoundBatch takeFound(std::chrono::milliseconds timeout);
 
     // Folders that exist but could not be read (no permission, read errors), and folders
     // some of whose entries could not be examined (a folder readable but not searchable).
@@ -176,9 +173,10 @@ private:
                                     std::string_view name, EntryStatus& st, bool statusRead) const;
     [[nodiscard]] bool isOwnAncestor(const EntryStatus& self, const FolderNode* parent) const;
     void flushFound(FoundBatch& found);
-    FileInfo makeRecord(const std::string& folder, int folderFd, std::string_view name,
-                        const EntryStatus& st, TDateTime created, TDateTime accessed,
-                        TDateTime modified) const;
+    [[nodiscard]] FoundRow recordFields(const std::string& folder, int folderFd,
+                                        std::string_view name, const EntryStatus& st,
+                                        TDateTime created, TDateTime accessed,
+                                        TDateTime modified) const;
     [[nodiscard]] std::string resolvedPath(const std::string& path) const;
     void markUnreadable(const std::string& folder, int error);
     void markLoop(const std::string& folder);
@@ -203,7 +201,7 @@ private:
     std::vector<PendingFolder> m_pending; // folders still to read, a stack: depth first
     int m_busy = 0;
     int m_running = 0;
-    std::vector<FileInfo> m_found;
+    FoundBatch m_found;
     std::vector<UnreadableFolder> m_unreadable;
     std::vector<std::string> m_loops;
     std::atomic<std::int64_t> m_unreadableEntries{0};

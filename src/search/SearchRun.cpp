@@ -26,17 +26,17 @@ bool SearchRun::start() {
     return m_scan.start();
 }
 
-std::vector<FileInfo> SearchRun::take(std::chrono::milliseconds timeout) {
+FoundBatch SearchRun::take(std::chrono::milliseconds timeout) {
     if (m_ended) {
         return {};
     }
     // Over before the take: this take holds everything that is left.
     const bool over = m_scan.isFinished();
-    std::vector<FileInfo> batch = m_scan.takeFound(over ? std::chrono::milliseconds(0) : timeout);
-    for (const FileInfo& f : batch) {
-        ++m_foundCount;
-        m_foundTotalSize += f.FileSize;
+    FoundBatch batch = m_scan.takeFound(over ? std::chrono::milliseconds(0) : timeout);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        m_foundTotalSize += batch.row(i).size;
     }
+    m_foundCount += static_cast<std::int64_t>(batch.size());
     m_ended = over;
     return batch;
 }

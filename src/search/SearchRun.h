@@ -37,7 +37,7 @@ public:
     // The files found since the last call, in the order found, already counted in the totals.
     // Waits up to `timeout` when none are queued and the walk goes on. Once a call has seen
     // the walk over and taken the rest, ended() is true and nothing more comes.
-    [[nodiscard]] std::vector<FileInfo> take(std::chrono::milliseconds timeout);
+    [[nodiscard]] FoundBatch take(std::chrono::milliseconds timeout);
     [[nodiscard]] bool ended() const { return m_ended; }
     // Waits for the workers to end (after stop() or the end of the walk).
     void wait() { m_scan.wait(); }

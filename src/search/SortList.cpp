@@ -1,32 +1,37 @@
 #include "SortList.h"
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
+#include <utility>
 
 namespace {
 
-// Sorts indexes by a projected key, then moves each record once: cheaper than swapping
-// records (two strings each) through the whole sort.
-template <typename Project> void SortByKey(FileList& files, bool ascending, Project key) {
-    using Key = decltype(key(files.front()));
-    std::vector<std::pair<Key, std::uint32_t>> order;
-    order.reserve(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        order.emplace_back(key(files[i]), static_cast<std::uint32_t>(i));
+// Each row's key read once into a small record beside its place, then those records sorted:
+// the comparisons never reach back into the store.
+template <typename Key, typename Project>
+void SortByKey(const FoundFiles& files, std::vector<std::uint32_t>& order, bool ascending,
+               Project key) {
+    struct Keyed {
+        Key key;
+        std::uint32_t place; // in the order before: ties keep it
+        std::uint32_t row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        keyed.push_back({key(files.row(order[i])), static_cast<std::uint32_t>(i), order[i]});
     }
     if (ascending) {
-        std::sort(order.begin(), order.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            return a.key < b.key || (!(b.key < a.key) && a.place < b.place);
+        });
     } else {
-        std::sort(order.begin(), order.end(),
-                  [](const auto& a, const auto& b) { return b.first < a.first; });
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            return b.key < a.key || (!(a.key < b.key) && a.place < b.place);
+        });
     }
-    FileList sorted;
-    for (const auto& entry : order) {
-        sorted.push_back(std::move(files[entry.second]));
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        order[i] = keyed[i].row;
     }
-    files = std::move(sorted);
 }
 
 } // namespace
@@ -36,33 +41,35 @@ bool IsValidSortCode(int code) {
     return code >= 0 && key >= SortBySize && key <= SortByType;
 }
 
-bool SortList(FileList& files, int code, bool registeredIconsInUse) {
+bool SortOrder(const FoundFiles& files, std::vector<std::uint32_t>& order, int code,
+               bool registeredIconsInUse) {
     if (!IsValidSortCode(code)) {
         return false;
     }
-    if (files.size() < 2) {
+    if (order.size() < 2) {
         return true;
     }
     const bool ascending = (code & SortAscending) != 0;
     switch (code & ~SortAscending) {
     case SortBySize:
-        SortByKey(files, ascending, [](const FileInfo& f) { return f.FileSize; });
+        SortByKey<std::int64_t>(files, order, ascending, [](const FoundRow& r) { return r.size; });
         break;
     case SortByCreationDate:
-        SortByKey(files, ascending, [](const FileInfo& f) { return f.CreationDate; });
+        SortByKey<TDateTime>(files, order, ascending, [](const FoundRow& r) { return r.created; });
         break;
     case SortByLastAccessDate:
-        SortByKey(files, ascending, [](const FileInfo& f) { return f.LastAccessDate; });
+        SortByKey<TDateTime>(files, order, ascending, [](const FoundRow& r) { return r.accessed; });
         break;
     case SortByLastWriteDate:
-        SortByKey(files, ascending, [](const FileInfo& f) { return f.LastWriteDate; });
+        SortByKey<TDateTime>(files, order, ascending, [](const FoundRow& r) { return r.modified; });
         break;
     default:
         if (registeredIconsInUse) {
-            SortByKey(files, ascending, [](const FileInfo& f) { return f.IconIndex; });
+            SortByKey<std::int32_t>(files, order, ascending,
+                                    [](const FoundRow& r) { return r.iconIndex; });
         } else {
-            SortByKey(files, ascending,
-                      [](const FileInfo& f) { return static_cast<int>(f.TypeClass); });
+            SortByKey<std::int32_t>(files, order, ascending,
+                                    [](const FoundRow& r) { return std::int32_t{r.typeClass}; });
         }
     }
     return true;

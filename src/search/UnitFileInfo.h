@@ -1,5 +1,6 @@
 #pragma once
-// One listed file, complete from the moment the scan lists it; nothing changes it afterwards.
+// One listed file as a record of its own: what an action, the details or a test is given.
+// The list itself keeps its files compactly (FoundFiles) and makes these on demand.
 // Paths are UTF-8 as the file system returned them (bytes kept even when not valid UTF-8).
 
 #include "AsciiCase.h"
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -43,10 +43,6 @@ public:
     // The space the file takes on its disk: what deleting it frees.
     std::int64_t SizeOnDisk = 0;
 };
-
-// The files of a search in the order shown. A deque, so that appending never moves the
-// records already listed (a million of them would stall the window for a moment).
-using FileList = std::deque<FileInfo>;
 
 // Whether the file takes far less space on its disk than its size (sparse, compressed or
 // deduplicated): deleting it frees little.

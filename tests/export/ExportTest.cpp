@@ -43,6 +43,34 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
+// Records as a test writes them, kept in the compact list that an export reads.
+class FileList {
+public:
+    FileList() = default;
+    FileList(std::initializer_list<FileInfo> files) {
+        for (const FileInfo& f : files) {
+            push_back(f);
+        }
+    }
+    void push_back(const FileInfo& f) {
+        m_records.push_back(f);
+        FoundBatch batch;
+        batch.add(f);
+        EXPECT_TRUE(m_store->append(batch));
+    }
+    template <typename... Args> void emplace_back(Args&&... args) {
+        push_back(FileInfo(std::forward<Args>(args)...));
+    }
+    [[nodiscard]] std::size_t size() const { return m_records.size(); }
+    [[nodiscard]] auto begin() const { return m_records.begin(); }
+    [[nodiscard]] auto end() const { return m_records.end(); }
+    [[nodiscard]] const FoundFiles& store() const { return *m_store; }
+
+private:
+    std::vector<FileInfo> m_records;
+    std::unique_ptr<FoundFiles> m_store = std::make_unique<FoundFiles>();
+};
+
 FileList ThreeFiles() {
     return {
         FileInfo("/data/a&b.iso", "a&b.iso", 1536, DiscImage, NoIcon, NotAnalysed,
@@ -56,7 +84,7 @@ FileList ThreeFiles() {
 
 ExportInput Input(const FileList& files, bool fullPath, bool mib) {
     ExportInput in;
-    in.files = &files;
+    in.files = &files.store();
     in.searchRoot = "/data";
     for (const FileInfo& f : files) {
         in.foundTotalSize += f.FileSize;

@@ -317,7 +317,7 @@ private slots:
         QVERIFY(w.MenuExport->isEnabled());
         // Autoscroll selected the last row and the details follow it.
         QCOMPARE(w.ListBox->currentIndex().row(), 3);
-        const FileInfo* last = w.Model->fileAt(3);
+        const std::optional<FileInfo> last = w.Model->fileAt(3);
         QCOMPARE(w.LabelSizeInMiB->text(),
                  QString::fromUtf8(ListSizeText(last->FileSize, LangEnglish, w.UserLocale)));
         QCOMPARE(w.SearchRoot, root.toStdString());
@@ -543,7 +543,7 @@ private slots:
         QCOMPARE(w.LabelSizeInMiB->text(), QString("4.00 MiB"));
         QCOMPARE(w.LabelAttributes->text(), Row(RowAttributes));
 
-        const FileInfo* other = w.Model->fileAt(otherRow);
+        const std::optional<FileInfo> other = w.Model->fileAt(otherRow);
         QVERIFY(QFile::remove(QString::fromStdString(other->FullPath)));
         w.ListBox->setCurrentIndex(w.Model->index(otherRow));
         QCOMPARE(w.LabelAttributes->text(), Row(RowFileGone));
@@ -682,28 +682,32 @@ private slots:
         for (QAction* direction : {w.MenuDescending, w.MenuAscending}) {
             direction->trigger();
             for (int k = 0; k < 5; ++k) {
+                const std::vector<std::uint32_t> before = w.Model->order();
                 keys[k]->trigger();
                 QVERIFY(keys[k]->isChecked());
-                // Ties may end in any order: compare the keys row by row, not the files.
-                FileList expected = w.Model->files();
-                QVERIFY(SortList(expected, k + (direction == w.MenuAscending ? SortAscending : 0),
-                                 false));
-                const auto key = [k](const FileInfo& f) {
+                // The rows in the order of the list's own sort of what it held before.
+                std::vector<std::uint32_t> expected = before;
+                QVERIFY(SortOrder(w.Model->files(), expected,
+                                  k + (direction == w.MenuAscending ? SortAscending : 0), false));
+                QVERIFY(w.Model->order() == expected);
+                const auto key = [k](const FoundRow& f) {
                     switch (k) {
                     case SortBySize:
-                        return static_cast<double>(f.FileSize);
+                        return static_cast<double>(f.size);
                     case SortByCreationDate:
-                        return f.CreationDate;
+                        return f.created;
                     case SortByLastAccessDate:
-                        return f.LastAccessDate;
+                        return f.accessed;
                     case SortByLastWriteDate:
-                        return f.LastWriteDate;
+                        return f.modified;
                     default:
-                        return static_cast<double>(f.TypeClass);
+                        return static_cast<double>(f.typeClass);
                     }
                 };
-                for (std::size_t i = 0; i < expected.size(); ++i) {
-                    QCOMPARE(key(w.Model->files()[i]), key(expected[i]));
+                for (int i = 1; i < w.Model->rowCount(); ++i) {
+                    const double a = key(w.Model->rowAt(i - 1));
+                    const double b = key(w.Model->rowAt(i));
+                    QVERIFY(direction == w.MenuAscending ? a <= b : a >= b);
                 }
                 QCOMPARE(w.ListBox->currentIndex().row(), 1);
                 QCOMPARE(w.LabelSizeInMiB->text(),
@@ -1196,7 +1200,7 @@ private slots:
     }
 
     void exportDialogHasAFixedSize() {
-        FileList none;
+        const FoundFiles none;
         ExportInput base;
         base.files = &none;
         for (int lang : {LangEnglish, LangGerman, LangPolish}) {
@@ -1254,6 +1258,7 @@ private slots:
         for (const auto& pair : pairs) {
             ExportInput base;
             base.files = &w.Model->files();
+            base.order = &w.Model->order();
             base.searchRoot = w.SearchRoot;
             base.foundTotalSize = w.FoundTotalSize;
             base.lang = w.Settings.Lang;
@@ -1299,7 +1304,7 @@ private slots:
     }
 
     void exportDialogFailureAndFormatChange() {
-        FileList none;
+        const FoundFiles none;
         ExportInput base;
         base.files = &none;
         TExportForm dialog(base, m_dir.path(),
@@ -1396,7 +1401,7 @@ private slots:
                 QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
             }
         }
-        FileList none;
+        const FoundFiles none;
         ExportInput base;
         base.files = &none;
         TExportForm dialog(base, folder.path(),

@@ -617,7 +617,7 @@ private slots:
             TSettingsForm settingsForm(settings, nullptr,
                                        [](const QString&, const QString&, QMessageBox::Icon) {});
             TAboutForm about(LangEnglish, "www.brontelix.org", [](const QUrl&) {});
-            FileList none;
+            const FoundFiles none;
             ExportInput base;
             base.files = &none;
             TExportForm exportForm(base, m_dir.path(),

@@ -65,7 +65,7 @@ public:
     // --- The list ------------------------------------------------------------------------
 
     [[nodiscard]] int rowCount() const { return w.Model->rowCount(); }
-    [[nodiscard]] const FileInfo& file(int row) const { return *w.Model->fileAt(row); }
+    [[nodiscard]] FileInfo file(int row) const { return *w.Model->fileAt(row); }
     [[nodiscard]] std::string fileName(int row) const { return file(row).FileName; }
     // The row listing the file named `name`, or -1.
     [[nodiscard]] int rowOf(const std::string& name) const {
@@ -81,7 +81,7 @@ public:
     // The list's rows replaced by `files`, as a finished search would have left them.
     void replaceRows(std::vector<FileInfo> files) {
         w.Model->clear();
-        w.Model->appendBatch(std::move(files));
+        w.Model->appendBatch(FoundBatch(files));
     }
 
     // A click on row `row` with `modifiers` (Ctrl adds it, Shift extends to it). The window is

@@ -94,8 +94,8 @@ std::vector<FileInfo> RunScan(FolderScan& scan) {
     std::vector<FileInfo> all;
     for (;;) {
         const bool finished = scan.isFinished();
-        auto batch = scan.takeFound(std::chrono::milliseconds(50));
-        std::move(batch.begin(), batch.end(), std::back_inserter(all));
+        const auto batch = scan.takeFound(std::chrono::milliseconds(50)).files();
+        all.insert(all.end(), batch.begin(), batch.end());
         if (finished && batch.empty()) {
             return all;
         }
@@ -300,13 +300,13 @@ TEST_F(ScanTree, stopKeepsWhatWasFoundAndEndsTheWalk) {
     o.finished = [&] { ++finishedCalls; };
     FolderScan scan(o);
     ASSERT_TRUE(scan.start());
-    std::vector<FileInfo> got = scan.takeFound(std::chrono::seconds(10));
+    std::vector<FileInfo> got = scan.takeFound(std::chrono::seconds(10)).files();
     ASSERT_FALSE(got.empty());
     scan.stop();
     stopped = true;
     scan.wait();
     EXPECT_TRUE(scan.isFinished());
-    auto rest = scan.takeFound(std::chrono::milliseconds(0));
+    const auto rest = scan.takeFound(std::chrono::milliseconds(0)).files();
     got.insert(got.end(), rest.begin(), rest.end());
     EXPECT_LT(got.size(), 300u); // the stop ended the walk: not every folder was read
     EXPECT_LE(got.size(), 30u);

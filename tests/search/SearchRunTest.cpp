@@ -60,7 +60,7 @@ TEST_F(SearchRunTree, countsWhatItHandsOverAndEndsOnce) {
     std::int64_t count = 0;
     std::int64_t total = 0;
     while (!run.ended()) {
-        for (const FileInfo& f : run.take(std::chrono::milliseconds(50))) {
+        for (const FileInfo& f : run.take(std::chrono::milliseconds(50)).files()) {
             ++count;
             total += f.FileSize;
         }

@@ -553,9 +553,6 @@ void FolderScan::finishSplit(SplitFolder& split, std::vector<PendingFolder>& sub
                              FoundBatch& found) {
     std::vector<std::unique_ptr<EntryBatch>> untaken;
     std::unique_lock lock(m_mutex);
-    if (split.handedOff == 0) {
-        return;
-    }
     const auto own = std::stable_partition(
         m_entryBatches.begin(), m_entryBatches.end(),
         [&](const std::unique_ptr<EntryBatch>& b) { return b->split != &split; });

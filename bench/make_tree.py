@@ -4,7 +4,8 @@
 Folders of varied fan-out and depth, a few hundred large sparse files (they take no disk
 space), small files and names in several scripts. The same N gives the same tree.
 
-With --flat, exactly N empty files instead, 1000 to a folder: a search at size 0 lists N rows."""
+With --flat, exactly N empty files instead, 1000 to a folder: a search at size 0 lists N rows.
+With --one-folder, exactly N empty files in FOLDER itself: the walk of one huge folder."""
 import os
 import random
 import sys
@@ -17,13 +18,22 @@ def flat(total, root):
             os.close(os.open(os.path.join(folder, f"f{j}"), os.O_CREAT | os.O_WRONLY, 0o644))
     print(f"{total} empty files in {root}")
 
+def one_folder(total, root):
+    os.makedirs(root, exist_ok=True)
+    for j in range(total):
+        os.close(os.open(os.path.join(root, f"f{j}"), os.O_CREAT | os.O_WRONLY, 0o644))
+    print(f"{total} empty files in {root}")
+
 def main():
     args = sys.argv[1:]
     if args[:1] == ["--flat"] and len(args) == 3:
         flat(int(args[1]), args[2])
         return
+    if args[:1] == ["--one-folder"] and len(args) == 3:
+        one_folder(int(args[1]), args[2])
+        return
     if len(args) != 2:
-        sys.exit("usage: make_tree.py [--flat] ENTRIES FOLDER")
+        sys.exit("usage: make_tree.py [--flat | --one-folder] ENTRIES FOLDER")
     total = int(args[0])
     root = args[1]
     rnd = random.Random(total)

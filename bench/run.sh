@@ -74,6 +74,18 @@ echo
 echo "the window (offscreen) listing 1,000,000 files:"
 "$build/bench/brontelix-window-bench" "$flat" 0
 
+# One folder of 1,000,000 files: its names are examined by every worker. find stats each
+# entry here too (-size), so both do the same system calls.
+one="$here/out/one-folder-1000000"
+if [ ! -d "$one" ]; then
+  python3 "$here/make_tree.py" --one-folder 1000000 "$one.tmp"
+  mv "$one.tmp" "$one"
+fi
+echo
+echo "one folder of 1,000,000 files, every file listed:"
+hyperfine --warmup 1 --runs "$runs" --prepare "$prepare" \
+  -n brontelix "$cli -q -s 0 $one >/dev/null" -n find "find $one -type f -size -1 >/dev/null"
+
 if [ -x "$build/bench/brontelix-bench" ]; then
   echo
   "$build/bench/brontelix-bench" --benchmark_min_time=0.2

@@ -2,12 +2,14 @@
 
 #include "UniqueFd.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -91,6 +93,24 @@ int OpenAtAnyLength(int dirFd, std::string_view relative, int flags) {
         base = fd;
         relative.remove_prefix(cut + 1);
     }
+}
+
+int OpenOnSameMount(int dirFd, const char* name, int flags, bool& checked) {
+    // Kernels before 5.6 (or a sandbox that filters the call) have no openat2; asked once.
+    static std::atomic<bool> unavailable{false};
+    if (!unavailable.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.resolve = RESOLVE_NO_XDEV;
+        const long fd = ::syscall(SYS_openat2, dirFd, name, &how, sizeof how);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) {
+            checked = true;
+            return static_cast<int>(fd);
+        }
+        unavailable.store(true, std::memory_order_relaxed);
+    }
+    checked = false;
+    return ::openat(dirFd, name, flags);
 }
 
 DirectoryReader::DirectoryReader(const std::string& path, bool followLink)

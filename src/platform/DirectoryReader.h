@@ -31,7 +31,8 @@ struct EntryStatus {
 };
 
 // An open folder, read entry by entry. Owns its descriptor; cannot be copied.
-// Not thread-safe: one reader belongs to one thread at a time.
+// Not thread-safe: one thread reads (next()); others may call status() and fd() meanwhile,
+// which only use the descriptor.
 class DirectoryReader {
 public:
     // Opens `path` (symbolic links in the last component are followed only if followLink).
@@ -81,6 +82,11 @@ private:
 // Status of `name` in the open folder `dirFd` (AT_FDCWD for the working folder), without
 // following a link; errno tells why on failure.
 [[nodiscard]] bool StatusAt(int dirFd, const char* name, EntryStatus& out);
+
+// Opens the entry `name` of the folder `dirFd` without crossing a mount point: a name that
+// is a mount point fails with EXDEV, so what opens is on the folder's own mount. Where the
+// kernel cannot tell (no openat2), it opens as openat does and says so in `checked` (false).
+[[nodiscard]] int OpenOnSameMount(int dirFd, const char* name, int flags, bool& checked);
 
 // Opens `relative` below `dirFd` (or an absolute path), a piece at a time when it is longer
 // than PATH_MAX, so that depth never makes a folder unreachable. `flags` apply to the last

@@ -5,6 +5,7 @@
 #include "MountedVolumes.h"
 #include "PathParts.h"
 #include "TypeExtensions.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +32,21 @@ bool IsUnreadableError(int error) {
 // opened below the root by its path (in pieces when long), so any depth stays within the
 // process's descriptor limit.
 constexpr int kMaxHeldFolderFds = 64;
+
+// Names a folder's reader examines itself before it hands any to other workers, and the size
+// of each batch handed off: big enough that the hand-over costs little beside the statx calls.
+constexpr std::size_t kHandOffBatch = 4096;
+
+// Status of the folder `below` the open root `rootFd` ("" for the root), a path of any length.
+bool StatusBelow(int rootFd, std::string_view below, EntryStatus& st) {
+    if (below.size() < PATH_MAX) {
+        return StatusAt(rootFd, below.empty() ? "." : std::string(below).c_str(), st);
+    }
+    const std::size_t slash = below.rfind('/');
+    const UniqueFd dir(
+        OpenAtAnyLength(rootFd, below.substr(0, slash), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return dir && StatusAt(dir.get(), std::string(below.substr(slash + 1)).c_str(), st);
+}
 } // namespace
 
 // A folder with subfolders still waiting to be read, for the loop check: the chain of parents
@@ -38,6 +54,9 @@ constexpr int kMaxHeldFolderFds = 64;
 struct FolderNode {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // False for a folder opened on its parent's mount without being examined: the loop check
+    // reads it by its path in the rare case a mount root is met below it.
+    bool known = false;
     std::shared_ptr<FolderNode> parent;
 
     FolderNode() = default;
@@ -71,6 +90,42 @@ struct ParentFolder {
             ::close(fd);
             heldFds->fetch_sub(1, std::memory_order_relaxed);
         }
+    }
+};
+
+struct FolderScan::SplitFolder {
+    explicit SplitFolder(FolderRead& r) : read(r) {}
+
+    FolderRead& read; // the reading thread's: the folder, its reader, its path below the root
+    // Guarded by m_mutex: batches queued or being examined elsewhere, and what they found
+    // that belongs to the folder.
+    int handedOff = 0;
+    bool entryFailed = false;
+    int entryError = 0;
+    std::vector<PendingFolder> subfolders;
+};
+
+struct FolderScan::EntryBatch {
+    SplitFolder* split = nullptr;
+    std::string names; // each followed by its NUL, for statx
+    std::vector<std::uint32_t> starts;
+    std::vector<EntryKind> kinds;
+
+    void add(std::string_view name, EntryKind kind) {
+        starts.push_back(static_cast<std::uint32_t>(names.size()));
+        names.append(name);
+        names.push_back('\0');
+        kinds.push_back(kind);
+    }
+    void clear() {
+        names.clear();
+        starts.clear();
+        kinds.clear();
+    }
+    [[nodiscard]] std::size_t size() const { return kinds.size(); }
+    [[nodiscard]] std::string_view name(std::size_t i) const {
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : names.size() - 1;
+        return std::string_view(names).substr(starts[i], end - starts[i]);
     }
 };
 
@@ -129,9 +184,9 @@ bool FolderScan::start() {
             m_rootError = root.error();
             return false;
         }
-        EntryStatus self;
-        if (root.selfStatus(self)) {
-            m_rootDevice = self.device;
+        m_knowRoot = root.selfStatus(m_rootStatus);
+        if (m_knowRoot) {
+            m_rootDevice = m_rootStatus.device;
         } else {
             m_options.oneFileSystem = false; // no device to compare with: nothing is left out
         }
@@ -246,8 +301,24 @@ void FolderScan::worker() {
     FoundBatch found;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_workReady.wait(lock, [this] { return m_stop || !m_pending.empty() || m_busy == 0; });
-        if (m_stop || m_pending.empty()) {
+        ++m_idle;
+        m_workReady.wait(lock, [this] {
+            return m_stop || !m_entryBatches.empty() || !m_pending.empty() || m_busy == 0;
+        });
+        --m_idle;
+        if (m_stop) {
+            break; // batches still queued go back to their readers
+        }
+        if (!m_entryBatches.empty()) {
+            // A reader waits for these: they come before any folder.
+            std::unique_ptr<EntryBatch> batch = std::move(m_entryBatches.front());
+            m_entryBatches.erase(m_entryBatches.begin());
+            lock.unlock();
+            examineHandedOff(*batch, found);
+            lock.lock();
+            continue;
+        }
+        if (m_pending.empty()) {
             break;
         }
         PendingFolder folder = std::move(m_pending.back());
@@ -287,27 +358,71 @@ void FolderScan::worker() {
     m_workReady.notify_all();
 }
 
-int FolderScan::openFolder(const PendingFolder& folder) const {
+FolderScan::OpenedFolder FolderScan::openFolder(const PendingFolder& folder) const {
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+    OpenedFolder opened;
     if (folder.parent == nullptr) {
-        return ::openat(m_rootFd, ".", kFlags); // the root, opened again for its own offset
+        opened.fd = ::openat(m_rootFd, ".", kFlags); // the root, opened again for its own offset
+        opened.self = m_rootStatus;
+        opened.knowSelf = m_knowRoot;
+        return opened;
     }
     if (folder.parent->fd >= 0) {
-        const auto slash = folder.path.find_last_of('/');
-        return ::openat(folder.parent->fd, folder.path.c_str() + slash + 1, kFlags);
+        const int parentFd = folder.parent->fd;
+        const char* name = folder.path.c_str() + folder.path.find_last_of('/') + 1;
+        bool checked = false;
+        opened.fd = OpenOnSameMount(parentFd, name, kFlags, checked);
+        if (checked && (opened.fd >= 0 || errno != EXDEV)) {
+            opened.onParentMount = true; // nothing to examine: no statx for the common case
+            return opened;
+        }
+        if (checked) {
+            // A mount point, perhaps mounted since its parent was listed: the name now shows
+            // the mounted root, which is judged before it is opened.
+            if (!StatusAt(parentFd, name, opened.self)) {
+                return opened;
+            }
+            opened.knowSelf = true;
+            if (m_options.oneFileSystem && opened.self.device != m_rootDevice) {
+                errno = 0; // left out, as if never listed
+                return opened;
+            }
+            opened.fd = ::openat(parentFd, name, kFlags);
+            return opened;
+        }
+    } else {
+        const std::size_t skip = m_root == "/" ? 1 : m_root.size() + 1;
+        opened.fd = OpenAtAnyLength(m_rootFd, std::string_view(folder.path).substr(skip), kFlags);
     }
-    const std::size_t skip = m_root == "/" ? 1 : m_root.size() + 1;
-    return OpenAtAnyLength(m_rootFd, std::string_view(folder.path).substr(skip), kFlags);
+    // Opened by a way that may cross a mount: the folder examines itself.
+    if (opened.fd >= 0 && StatusAt(opened.fd, "", opened.self)) {
+        opened.knowSelf = true;
+    }
+    return opened;
 }
 
-bool FolderScan::isOwnAncestor(const EntryStatus& self, const FolderNode* parent) const {
+bool FolderScan::isOwnAncestor(const EntryStatus& self, const PendingFolder& folder) const {
     // Only a mount root can repeat an ancestor (Linux has no hard links to folders); where the
     // kernel does not say, every folder is checked.
     if (self.mountRootKnown && !self.mountRoot) {
         return false;
     }
-    for (const FolderNode* up = parent; up != nullptr; up = up->parent.get()) {
-        if (up->inode == self.inode && up->device == self.device) {
+    std::string_view below = belowRoot(folder.path);
+    for (const FolderNode* up = folder.parent->node.get(); up != nullptr; up = up->parent.get()) {
+        const std::size_t slash = below.rfind('/');
+        below = slash == std::string_view::npos ? std::string_view() : below.substr(0, slash);
+        std::uint64_t device = up->device;
+        std::uint64_t inode = up->inode;
+        if (!up->known) {
+            // Read now by its path: mount roots are few, so this stays rare.
+            EntryStatus st;
+            if (!StatusBelow(m_rootFd, below, st)) {
+                continue;
+            }
+            device = st.device;
+            inode = st.inode;
+        }
+        if (inode == self.inode && device == self.device) {
             return true;
         }
     }
@@ -316,17 +431,16 @@ bool FolderScan::isOwnAncestor(const EntryStatus& self, const FolderNode* parent
 
 void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFolder>& subfolders,
                             FoundBatch& found) {
-    const int fd = openFolder(folder);
-    DirectoryReader reader(fd);
+    const OpenedFolder opened = openFolder(folder);
+    DirectoryReader reader(opened.fd);
     if (!reader.isOpen()) {
         if (IsUnreadableError(reader.error())) {
             markUnreadable(folder.path, reader.error());
         }
         return;
     }
-    EntryStatus self;
-    const bool knowSelf = reader.selfStatus(self);
-    if (knowSelf && folder.parent != nullptr && isOwnAncestor(self, folder.parent->node.get())) {
+    if (!opened.onParentMount && opened.knowSelf && folder.parent != nullptr &&
+        isOwnAncestor(opened.self, folder)) {
         markLoop(folder.path);
         return;
     }
@@ -339,7 +453,8 @@ void FolderScan::readFolder(const PendingFolder& folder, std::vector<PendingFold
                        IsUnreadableError(reader.error()) ? reader.error() : read.entryError);
     }
     if (subfolders.size() != firstSubfolder) {
-        shareWithSubfolders(folder, reader, knowSelf ? &self : nullptr, subfolders, firstSubfolder);
+        shareWithSubfolders(folder, reader, opened.knowSelf ? &opened.self : nullptr, subfolders,
+                            firstSubfolder);
     }
 }
 
@@ -349,28 +464,112 @@ void FolderScan::readEntries(FolderRead& read, std::vector<PendingFolder>& subfo
     std::string_view name;
     EntryKind kind{};
     EntryStatus st;
+    SplitFolder split{read};
+    std::unique_ptr<EntryBatch> batch;
     while (!m_stop.load(std::memory_order_relaxed) && read.reader.next(name, kind)) {
         ++seen;
-        bool statusRead = false;
-        if (kind == EntryKind::Unknown) {
-            if (!read.reader.status(name.data(), st)) {
-                entryStatusFailed(read);
-                continue;
-            }
-            kind = st.kind;
-            statusRead = true;
+        if (static_cast<std::size_t>(seen) <= kHandOffBatch) {
+            examineEntry(read, name, kind, st, subfolders, found);
+            continue;
         }
-        // Links, devices, sockets and fifos hold no content of their own.
-        if (kind == EntryKind::Directory) {
-            addSubfolder(read, name, st, statusRead, subfolders);
-        } else if (kind == EntryKind::File) {
-            addFileRecord(read, name, st, statusRead, found);
-            if (found.size() >= kBatch) {
-                flushFound(found);
-            }
+        if (batch == nullptr) {
+            batch = std::make_unique<EntryBatch>();
+            batch->split = &split;
+        }
+        batch->add(name, kind);
+        if (batch->size() == kHandOffBatch && !handOff(batch)) {
+            examineBatch(read, *batch, subfolders, found);
+            batch->clear();
         }
     }
     m_entriesSeen.fetch_add(seen, std::memory_order_relaxed);
+    if (batch != nullptr) {
+        examineBatch(read, *batch, subfolders, found);
+    }
+    finishSplit(split, subfolders, found);
+}
+
+void FolderScan::examineEntry(FolderRead& read, std::string_view name, EntryKind kind,
+                              EntryStatus& st, std::vector<PendingFolder>& subfolders,
+                              FoundBatch& found) {
+    bool statusRead = false;
+    if (kind == EntryKind::Unknown) {
+        if (!read.reader.status(name.data(), st)) {
+            entryStatusFailed(read);
+            return;
+        }
+        kind = st.kind;
+        statusRead = true;
+    }
+    // Links, devices, sockets and fifos hold no content of their own.
+    if (kind == EntryKind::Directory) {
+        addSubfolder(read, name, st, statusRead, subfolders);
+    } else if (kind == EntryKind::File) {
+        addFileRecord(read, name, st, statusRead, found);
+        if (found.size() >= kBatch) {
+            flushFound(found);
+        }
+    }
+}
+
+void FolderScan::examineBatch(FolderRead& read, const EntryBatch& batch,
+                              std::vector<PendingFolder>& subfolders, FoundBatch& found) {
+    EntryStatus st;
+    for (std::size_t i = 0; i < batch.size() && !m_stop.load(std::memory_order_relaxed); ++i) {
+        examineEntry(read, batch.name(i), batch.kinds[i], st, subfolders, found);
+    }
+}
+
+bool FolderScan::handOff(std::unique_ptr<EntryBatch>& batch) {
+    std::lock_guard lock(m_mutex);
+    if (m_entryBatches.size() >= static_cast<std::size_t>(m_idle)) {
+        return false;
+    }
+    ++batch->split->handedOff;
+    m_entryBatches.push_back(std::move(batch));
+    m_workReady.notify_one();
+    return true;
+}
+
+void FolderScan::examineHandedOff(EntryBatch& batch, FoundBatch& found) {
+    SplitFolder& split = *batch.split;
+    // The reader's descriptor stays open until this batch is done: its reader waits for it.
+    FolderRead read{split.read.folder, split.read.reader, split.read.below};
+    std::vector<PendingFolder> subfolders;
+    examineBatch(read, batch, subfolders, found);
+    flushFound(found);
+    std::lock_guard lock(m_mutex);
+    if (read.entryFailed) {
+        split.entryFailed = true;
+        split.entryError = read.entryError;
+    }
+    std::move(subfolders.begin(), subfolders.end(), std::back_inserter(split.subfolders));
+    if (--split.handedOff == 0) {
+        m_batchDone.notify_all();
+    }
+}
+
+void FolderScan::finishSplit(SplitFolder& split, std::vector<PendingFolder>& subfolders,
+                             FoundBatch& found) {
+    std::vector<std::unique_ptr<EntryBatch>> untaken;
+    std::unique_lock lock(m_mutex);
+    const auto own = std::stable_partition(
+        m_entryBatches.begin(), m_entryBatches.end(),
+        [&](const std::unique_ptr<EntryBatch>& b) { return b->split != &split; });
+    std::move(own, m_entryBatches.end(), std::back_inserter(untaken));
+    m_entryBatches.erase(own, m_entryBatches.end());
+    split.handedOff -= static_cast<int>(untaken.size());
+    lock.unlock();
+    for (const auto& batch : untaken) {
+        examineBatch(split.read, *batch, subfolders, found); // nothing after stop()
+    }
+    lock.lock();
+    m_batchDone.wait(lock, [&] { return split.handedOff == 0; });
+    if (split.entryFailed) {
+        split.read.entryFailed = true;
+        split.read.entryError = split.entryError;
+    }
+    std::move(split.subfolders.begin(), split.subfolders.end(), std::back_inserter(subfolders));
 }
 
 void FolderScan::addSubfolder(const FolderRead& read, std::string_view name, EntryStatus& st,
@@ -426,6 +625,7 @@ void FolderScan::shareWithSubfolders(const PendingFolder& folder, DirectoryReade
     auto node = std::make_shared<FolderNode>();
     node->device = self != nullptr ? self->device : 0;
     node->inode = self != nullptr ? self->inode : 0;
+    node->known = self != nullptr;
     node->parent = folder.parent != nullptr ? folder.parent->node : nullptr;
     auto parent = std::make_shared<ParentFolder>();
     parent->node = std::move(node);

@@ -137,13 +137,44 @@ private:
         int entryError = 0; // errno of an entry whose status could not be read
     };
 
+    // A folder as opened for reading: its descriptor (-1 with errno set; errno 0 when it was
+    // left out), and what is known of it for the loop check.
+    struct OpenedFolder {
+        int fd = -1;
+        EntryStatus self;
+        bool knowSelf = false;
+        // Opened without crossing a mount point: on its parent's mount, so no mount root and
+        // never one of its own ancestors.
+        bool onParentMount = false;
+    };
+
+    // A huge folder whose entries are examined by several workers: batches of its names go to
+    // idle workers while the reading thread reads on and waits for them at the end. Defined
+    // where it is used.
+    struct SplitFolder;
+    struct EntryBatch;
+
     void worker();
     // Reads one folder: its files go to `found` (flushed to the owner in batches), the folders
     // to walk next are appended to `subfolders`, sharing the folder's descriptor while held.
     void readFolder(const PendingFolder& folder, std::vector<PendingFolder>& subfolders,
                     FoundBatch& found);
-    // The loop over the entries of an open folder; ends at the last entry or at stop().
+    // The loop over the entries of an open folder; ends at the last entry or at stop(). Past
+    // the first batch of names, batches go to idle workers (see SplitFolder).
     void readEntries(FolderRead& read, std::vector<PendingFolder>& subfolders, FoundBatch& found);
+    // One entry of a folder, as listed with its kind: a subfolder to walk or a file to list.
+    void examineEntry(FolderRead& read, std::string_view name, EntryKind kind, EntryStatus& st,
+                      std::vector<PendingFolder>& subfolders, FoundBatch& found);
+    // Examines a batch of names of `read`'s folder on this thread.
+    void examineBatch(FolderRead& read, const EntryBatch& batch,
+                      std::vector<PendingFolder>& subfolders, FoundBatch& found);
+    // Queues a full batch for an idle worker; false (the batch kept) when none is idle.
+    [[nodiscard]] bool handOff(std::unique_ptr<EntryBatch>& batch);
+    // Examines, on a worker that took it, a batch handed off by another folder's reader.
+    void examineHandedOff(EntryBatch& batch, FoundBatch& found);
+    // The reading thread at the end of a split folder: examines its batches no worker took
+    // (drops them after stop()), waits for the others, and takes their results into `read`.
+    void finishSplit(SplitFolder& split, std::vector<PendingFolder>& subfolders, FoundBatch& found);
     // Entry -> subfolder: appends the folder entry `name` to `subfolders` (its parent not yet
     // set) when the walk goes below the folder, and `name` is not left out, not on another
     // file system when the walk stays on the root's, and not a pseudo file system. `st` holds
@@ -164,14 +195,15 @@ private:
     void shareWithSubfolders(const PendingFolder& folder, DirectoryReader& reader,
                              const EntryStatus* self, std::vector<PendingFolder>& subfolders,
                              std::size_t firstSubfolder);
-    [[nodiscard]] int openFolder(const PendingFolder& folder) const;
+    [[nodiscard]] OpenedFolder openFolder(const PendingFolder& folder) const;
     // The walk's path of a folder below the root ("" for the root).
     [[nodiscard]] std::string_view belowRoot(std::string_view path) const;
     // Whether the subfolder `name` is entered: not left out, and on the root's file system
     // when that is asked for (its status is read into `st` unless `statusRead`).
     [[nodiscard]] bool entersFolder(const DirectoryReader& reader, std::string_view below,
                                     std::string_view name, EntryStatus& st, bool statusRead) const;
-    [[nodiscard]] bool isOwnAncestor(const EntryStatus& self, const FolderNode* parent) const;
+    // Whether `self`, the folder `folder` as opened, repeats one of its ancestors.
+    [[nodiscard]] bool isOwnAncestor(const EntryStatus& self, const PendingFolder& folder) const;
     void flushFound(FoundBatch& found);
     [[nodiscard]] FoundRow recordFields(const std::string& folder, int folderFd,
                                         std::string_view name, const EntryStatus& st,
@@ -185,6 +217,8 @@ private:
     std::string m_root;
     std::string m_realRoot; // the root as the system resolves it; empty if it cannot
     std::uint64_t m_rootDevice = 0;
+    EntryStatus m_rootStatus; // read once when the root is opened
+    bool m_knowRoot = false;
     ExcludeRules m_excludes;
     int m_rootFd = -1; // held for the whole walk: folders without a held parent open below it
     int m_rootError = 0;
@@ -201,6 +235,9 @@ private:
     std::vector<PendingFolder> m_pending; // folders still to read, a stack: depth first
     int m_busy = 0;
     int m_running = 0;
+    int m_idle = 0;                                          // workers waiting for work
+    std::vector<std::unique_ptr<EntryBatch>> m_entryBatches; // handed off, not yet taken
+    std::condition_variable m_batchDone;
     FoundBatch m_found;
     std::vector<UnreadableFolder> m_unreadable;
     std::vector<std::string> m_loops;

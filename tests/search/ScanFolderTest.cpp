@@ -663,3 +663,180 @@ TEST_F(ScanTree, oneFileSystemStaysWhereFindXdevStays) {
     EXPECT_EQ(result, "-xdev: as find, mount not listed, unreadable 0; "
                       "all: as find, mount listed, unreadable 0; ");
 }
+
+namespace {
+constexpr int kHugeEntries = 20000;
+
+// A folder of kHugeEntries entries, many times a hand-off batch: files of several sizes (some
+// sparse), subfolders with files of their own among them, and names the excludes take.
+void MakeHugeFolder(const fs::path& huge) {
+    fs::create_directories(huge);
+    const std::int64_t sizes[] = {0, MiB - 1, MiB, 3 * MiB};
+    for (int i = 0; i < kHugeEntries; ++i) {
+        const std::string name = "e" + std::to_string(i);
+        if (i % 997 == 0) {
+            fs::create_directory(huge / (i % 2 == 0 ? name : "cut" + name));
+            std::ofstream(huge / (i % 2 == 0 ? name : "cut" + name) / "inner.bin").close();
+            fs::resize_file(huge / (i % 2 == 0 ? name : "cut" + name) / "inner.bin", 2 * MiB);
+        } else {
+            const fs::path file = huge / (i % 101 == 0 ? name + ".skip" : name);
+            std::ofstream(file).close();
+            fs::resize_file(file, static_cast<std::uintmax_t>(sizes[i % 4]));
+        }
+    }
+}
+
+// "size path" lines, sorted, for comparing what a walk and find list.
+std::string SizedPaths(const std::vector<FileInfo>& files) {
+    std::vector<std::string> lines;
+    for (const FileInfo& f : files) {
+        lines.push_back(std::to_string(f.FileSize) + " " + f.FullPath);
+    }
+    std::sort(lines.begin(), lines.end());
+    return Joined(lines);
+}
+
+std::string SizedPaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> lines;
+    for (const std::string& p : paths) {
+        lines.push_back(std::to_string(fs::file_size(p)) + " " + p);
+    }
+    std::sort(lines.begin(), lines.end());
+    return Joined(lines);
+}
+} // namespace
+
+// A folder far bigger than a batch is examined by several workers: whatever their number, the
+// walk lists what find lists, with the same sizes, and sees every entry once.
+TEST_F(ScanTree, aHugeFolderListsWhatFindListsWhateverTheWorkers) {
+    MakeHugeFolder(root / "huge");
+    const std::string r = root.string();
+    struct Case {
+        std::int64_t minSize;
+        std::vector<std::string> excludes;
+        std::vector<std::string> findArgs;
+    };
+    const std::vector<Case> cases = {
+        {0, {}, {r, "-type", "f"}},
+        {MiB, {}, {r, "-type", "f", "-size", "+" + std::to_string(MiB - 1) + "c"}},
+        {MiB,
+         {"*.skip", "cut*/"},
+         {r, "(", "-name", "*.skip", "-o", "-type", "d", "-name", "cut*", ")", "-prune", "-o",
+          "-type", "f", "-size", "+" + std::to_string(MiB - 1) + "c"}},
+    };
+    // Entries of the folders walked: everything but what lies in the excluded folders.
+    std::int64_t allEntries = 0;
+    std::int64_t inCut = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        ++allEntries;
+        inCut += e.path().parent_path().filename().string().starts_with("cut") ? 1 : 0;
+    }
+    for (const Case& c : cases) {
+        const std::string expected = SizedPaths(FindPaths(c.findArgs));
+        for (int jobs : {1, 2, 4}) {
+            ScanOptions o = options(c.minSize);
+            o.excludes = c.excludes;
+            o.jobs = jobs;
+            FolderScan scan(o);
+            ASSERT_TRUE(scan.start());
+            const auto files = RunScan(scan);
+            const std::string label =
+                "jobs " + std::to_string(jobs) + ", min " + std::to_string(c.minSize);
+            EXPECT_EQ(SizedPaths(files), expected) << label;
+            EXPECT_EQ(scan.progress().entriesSeen,
+                      c.excludes.empty() ? allEntries : allEntries - inCut)
+                << label;
+            EXPECT_EQ(scan.unreadableEntryCount(), 0) << label;
+            EXPECT_TRUE(scan.unreadableFolders().empty()) << label;
+        }
+    }
+}
+
+// Stop in the middle of a huge folder whose names are spread over the workers: each of them
+// ends at its next entry, and the walk ends.
+TEST_F(ScanTree, stopInsideAHugeFolderEndsTheWalk) {
+    MakeHugeFolder(root / "huge");
+    constexpr int kBeforeStop = 100;
+    const int jobs = 4;
+    std::atomic<int> records{0};
+    std::atomic<bool> stopped{false};
+    ScanOptions o = options(0);
+    o.jobs = jobs;
+    // Called for each file listed: holds every worker after the first records until the stop.
+    o.findExtensionIcon = [&](const std::string&) {
+        if (++records > kBeforeStop) {
+            while (!stopped) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return NoIcon;
+    };
+    FolderScan scan(o);
+    ASSERT_TRUE(scan.start());
+    while (records < kBeforeStop + 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    scan.stop();
+    stopped = true;
+    scan.wait();
+    EXPECT_TRUE(scan.isFinished());
+    const auto files = RunScan(scan);
+    // What was being listed when the walk was held, and no more.
+    EXPECT_LE(files.size(), static_cast<std::size_t>(kBeforeStop + jobs));
+    EXPECT_GE(files.size(), static_cast<std::size_t>(kBeforeStop));
+}
+
+// A mount made on a folder after its parent listed it, before the walk opens it: the walk
+// judges the mounted root, as the loop check and the stay on one file system need.
+TEST_F(ScanTree, aMountMadeDuringTheWalkIsNoticed) {
+    fs::create_directories(root / "a" / "sub");
+    sized(root / "a" / "f", 2 * MiB);
+    struct Case {
+        const char* name;
+        bool bind; // else a tmpfs holding one file
+        bool oneFileSystem;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"bind mount of an ancestor", true, false, "1 files, loops /a/sub"},
+        {"another file system with -x", false, true, "1 files, loops none"},
+        {"another file system", false, false, "2 files, loops none"},
+    };
+    for (const Case& c : cases) {
+        const std::string result = InChild([&] {
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                return std::string("skip");
+            }
+            const fs::path sub = root / "a" / "sub";
+            bool mounted = false;
+            ScanOptions o = options(MiB);
+            o.root = (root / "a").string();
+            o.oneFileSystem = c.oneFileSystem;
+            o.jobs = 1;
+            o.beforeFolder = [&](const std::string& folder) {
+                if (folder != sub.string() || mounted) {
+                    return;
+                }
+                mounted = true;
+                if (c.bind) {
+                    mount((root / "a").c_str(), sub.c_str(), nullptr, MS_BIND, nullptr);
+                } else if (mount("tmpfs", sub.c_str(), "tmpfs", 0, "size=4m") == 0) {
+                    sized(sub / "onmount.img", 2 * MiB);
+                }
+            };
+            FolderScan scan(o);
+            if (!scan.start()) {
+                return std::string("root not opened");
+            }
+            const auto files = RunScan(scan);
+            const auto loops = scan.loopFolders();
+            return std::to_string(files.size()) + " files, loops " +
+                   (loops.empty() ? std::string("none") : loops[0].substr(root.string().size()));
+        });
+        if (result == "skip") {
+            GTEST_SKIP() << "no right to mount in a mount namespace of our own (needs root)";
+        }
+        EXPECT_EQ(result, c.expected) << c.name;
+    }
+}

@@ -645,7 +645,7 @@ private slots:
         model.appendBatch({FileInfo("/b", "b", 1, Video, -1, 255, 0, 0, 0),
                            FileInfo("/c", "c", 2, Video, -1, 255, 0, 0, 0)});
         QVERIFY(model.sort(SortBySize + SortAscending, false));
-        QCOMPARE(model.fileAt(0)->FileName, std::string("b"));
+        QCOMPARE(WindowDriver::FileOf(model, 0).FileName, std::string("b"));
         QVERIFY(!model.sort(9, false));
         model.clear();
         QCOMPARE(model.rowCount(), 0);

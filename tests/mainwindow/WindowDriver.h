@@ -74,7 +74,11 @@ public:
 
     [[nodiscard]] int rowCount() const { return w.Model->rowCount(); }
     // The file listed in row `row`, as a copy: the one way tests read a row.
-    [[nodiscard]] FileInfo fileAt(int row) const { return *w.Model->fileAt(row); }
+    [[nodiscard]] FileInfo fileAt(int row) const { return FileOf(*w.Model, row); }
+    // The same for a list model of the test's own.
+    [[nodiscard]] static FileInfo FileOf(const ResultListModel& model, int row) {
+        return *model.fileAt(row);
+    }
     // Every row's file, in the list's order.
     [[nodiscard]] FileList files() const {
         FileList all;

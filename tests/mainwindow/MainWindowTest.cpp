@@ -711,7 +711,7 @@ private slots:
         WindowDriver d(w);
         QVERIFY(SearchTo(w, root, "1"));
         d.moveToRow(0);
-        d.box(Box::ModifiedPeriod)->setCurrentIndex(4);
+        d.pick(Box::ModifiedPeriod, 4);
         for (int lang :
              {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
             d.chooseLanguage(lang);
@@ -931,9 +931,9 @@ private slots:
         d.setOption(Option::SearchInSubfolders, false);
         d.setOption(Option::Analysis, true);
         d.setOption(Option::CompareModified, true);
-        d.box(Box::ModifiedPeriod)->setCurrentIndex(PeriodThisMonth);
+        d.pick(Box::ModifiedPeriod, PeriodThisMonth);
         d.setOption(Option::CompareAccessed, true);
-        d.box(Box::AccessedPeriod)->setCurrentIndex(PeriodEarlier);
+        d.pick(Box::AccessedPeriod, PeriodEarlier);
         QVERIFY(d.box(Box::ModifiedPeriod)->isEnabled());
         d.setOption(Option::CompareModified,
                     false); // unchecked again: its list is disabled, its pick kept

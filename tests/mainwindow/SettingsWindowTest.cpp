@@ -120,7 +120,7 @@ private slots:
             QVERIFY(!d.optionOn(Option::OneFileSystem));
             d.setOption(Option::OneFileSystem, true);
             d.typeMinSize("2.5");
-            d.box(Box::ModifiedPeriod)->setCurrentIndex(3);
+            d.pick(Box::ModifiedPeriod, 3);
             d.chooseLanguage(LangPolish);
             w.move(140, 120);
             w.close();

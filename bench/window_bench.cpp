@@ -5,14 +5,13 @@
 // viewport is grabbed every 100 ms, and a sample that shows no row while rows are listed counts
 // as blank. At the end the newest row must be in view (autoscroll is on by default).
 
-#include "../tests/mainwindow/ListShowsARow.h"
+#include "ListShowsARow.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -25,10 +24,9 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-bool NewestRowInView(const TMainForm& window) {
-    const QModelIndex last = window.Model->index(window.Model->rowCount() - 1);
-    return last.isValid() && window.ListBox->currentIndex() == last &&
-           window.ListBox->viewport()->rect().contains(window.ListBox->visualRect(last));
+bool NewestRowInView(const WindowDriver& window) {
+    const int last = window.rowCount() - 1;
+    return window.currentRow() == last && window.rowInView(last);
 }
 } // namespace
 
@@ -49,10 +47,11 @@ int main(int argc, char** argv) {
     services.trayAvailable = false;
     services.notify = [](const QString&, const QString&) {};
     TMainForm window({}, services);
+    WindowDriver driver(window);
     window.resize(1000, 640);
     window.show();
-    window.ComboBoxPath->setEditText(QString::fromLocal8Bit(argv[1]));
-    window.ComboBoxMinSize->setEditText(argc > 2 ? argv[2] : "100");
+    driver.typeFolder(QString::fromLocal8Bit(argv[1]));
+    driver.typeMinSize(argc > 2 ? argv[2] : "100");
     const bool watch = argc < 4; // a third argument times the search without watching
 
     QElapsedTimer clock;
@@ -72,11 +71,11 @@ int main(int argc, char** argv) {
     QTimer look;
     look.setInterval(100);
     QObject::connect(&look, &QTimer::timeout, [&] {
-        if (window.Model->rowCount() == 0) {
+        if (driver.rowCount() == 0) {
             return; // nothing to show yet
         }
         ++samples;
-        blank += ShowsARow(window.ListBox) ? 0 : 1;
+        blank += ShowsARow(driver.listView()) ? 0 : 1;
     });
     QObject::connect(&window, &TMainForm::searchFinished, [&] {
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -84,10 +83,10 @@ int main(int argc, char** argv) {
         const double busy = ThreadSeconds() - threadAtStart;
         std::printf("window search: %.3f s, %lld files, window thread busy %.3f s, longest "
                     "event-loop gap %.1f ms\n",
-                    seconds, static_cast<long long>(window.FoundCount), busy,
+                    seconds, static_cast<long long>(driver.foundCount()), busy,
                     static_cast<double>(longestGap) / 1e6);
         if (watch) {
-            const bool inView = NewestRowInView(window) && ShowsARow(window.ListBox);
+            const bool inView = NewestRowInView(driver) && ShowsARow(driver.listView());
             std::printf("list: %d viewport samples while rows were listed, %d showing no row; "
                         "newest row in view at the end: %s\n",
                         samples, blank, inView ? "yes" : "no");
@@ -103,7 +102,7 @@ int main(int argc, char** argv) {
             turns.start();
             look.start();
         }
-        window.ButtonStartStop->click();
+        driver.pressStartStop();
     });
     return QApplication::exec();
 }

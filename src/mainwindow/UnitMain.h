@@ -81,6 +81,39 @@ public:
                        QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // The position of `extension` in `list` (exact comparison), or -1. Any thread.
+    [[nodiscard]] static std::int32_t FindExtensionIcon(const ExtensionIconList& list,
+                                                        const std::string& extension);
+    // Row `row` of the language table in the window's language.
+    [[nodiscard]] QString Text(int row) const;
+    // A second start's hand-over (SingleInstance): the window comes forward and out of the
+    // minimised state; unless a search runs, a "/path" folder goes into the path box.
+    void TakeHandOver(const QStringList& arguments, const QString& workingFolder);
+    // Closes the window as Exit does, also over an open dialog or hidden to the tray, and ends
+    // the program (the tray menu's Exit, SIGTERM, SIGHUP).
+    void CloseAsExit();
+    // The search state's clock is shown again at most this often (milliseconds).
+    static constexpr int ProgressIntervalMs = 250;
+    // The window is never lower than this.
+    static constexpr int MinimumHeight = 585;
+    // The window takes the walk's finds every this many milliseconds.
+    static constexpr int BatchIntervalMs = 60;
+    // How often the window looks for a tray that was not there at the start.
+    static constexpr int TrayWatchIntervalMs = 1000;
+
+signals:
+    void searchStarted();
+    void searchFinished();
+    void systemIconsLoaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Tests reach these through their driver only, which acts as the user would.
+    friend class WindowDriver;
+
     // Settings and regional settings; the window reads them at the moment of use.
     TSettings Settings;
     // Open on the program's key from the start until the settings are saved; null when the
@@ -182,9 +215,6 @@ public:
     // Starts loading the registered file-type icons, once per run; systemIconsLoaded() follows
     // when they are there. Never blocks the window.
     void LoadSystemIcons();
-    // The position of `extension` in `list` (exact comparison), or -1. Any thread.
-    [[nodiscard]] static std::int32_t FindExtensionIcon(const ExtensionIconList& list,
-                                                        const std::string& extension);
     // Enables what the search state allows.
     void ShowSearchControls();
     void NotifySearchCompleted();
@@ -216,8 +246,6 @@ public:
     void ShowSearchState();
     // The count and the total (and the space they take on disk) in the status bar.
     void ShowCountAndTotal();
-    // The search state's clock is shown again at most this often (milliseconds).
-    static constexpr int ProgressIntervalMs = 250;
     // A sort key chosen in the Sorting menu (the action names the key).
     void SortKeyClick(QAction* sender);
     void ShowSortedList();
@@ -243,37 +271,12 @@ public:
     // The window is never lower than the left panel needs for its texts in this language and
     // regional format, nor lower than MinimumHeight.
     void FitWindowToPanel();
-    static constexpr int MinimumHeight = 585;
-    [[nodiscard]] QString Text(int row) const;
     [[nodiscard]] bool isSearching() const { return m_search.searching(); }
-    // A second start's hand-over (SingleInstance): the window comes forward and out of the
-    // minimised state; unless a search runs, a "/path" folder goes into the path box.
-    void TakeHandOver(const QStringList& arguments, const QString& workingFolder);
     // Shown, out of the minimised state or back from the tray (maximised again when it was
     // hidden maximised), raised and asking for the focus.
     void BringToFront();
     // The tray menu's texts in the current language and search state.
     void RetextTrayMenu();
-    // Closes the window as Exit does, also over an open dialog or hidden to the tray, and ends
-    // the program (the tray menu's Exit, SIGTERM, SIGHUP).
-    void CloseAsExit();
-    // The window takes the walk's finds every this many milliseconds.
-    static constexpr int BatchIntervalMs = 60;
-    // How often the window looks for a tray that was not there at the start.
-    static constexpr int TrayWatchIntervalMs = 1000;
-
-signals:
-    void searchStarted();
-    void searchFinished();
-    void systemIconsLoaded();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    // Tests reach these through their driver only, which acts as the user would.
-    friend class WindowDriver;
 
     // A click on the tray icon: brings the window back when "Minimize to tray" is on.
     void TrayIconClick();

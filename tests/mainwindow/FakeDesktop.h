@@ -30,8 +30,9 @@ public:
     QList<QByteArray> propertiesAsked;
     QStringList chooserStarts; // the folder each chooser opened at
 
-    // Taken one per question; No when none is left.
+    // Taken one per question; `answerWhenNoneLeft` (No unless set) when none is left.
     QList<bool> answers;
+    bool answerWhenNoneLeft = false;
     // Taken one per folder chooser; a cancel ("") when none is left.
     QStringList chosenFolders;
     // What the desktop's reveal, open and properties report.
@@ -61,6 +62,7 @@ public:
         propertiesAsked.clear();
         chooserStarts.clear();
         answers.clear();
+        answerWhenNoneLeft = false;
         chosenFolders.clear();
     }
 
@@ -72,7 +74,7 @@ public:
         };
         s.askYesNo = [this](const QString& text, const QString& caption, QMessageBox::Icon icon) {
             questions << Box{caption + ": " + text, icon};
-            return !answers.isEmpty() && answers.takeFirst();
+            return answers.isEmpty() ? answerWhenNoneLeft : answers.takeFirst();
         };
         s.reveal = [this](const QByteArray& path, const std::function<void(bool)>& done) {
             revealed << path;

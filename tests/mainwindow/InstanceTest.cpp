@@ -150,7 +150,7 @@ private slots:
         d.pressStartStop();
         QVERIFY(finishedSpy.count() > 0 || finishedSpy.wait(20000));
         QCOMPARE(d.rowCount(), 1);
-        QCOMPARE(d.file(0).FullPath, root + "/f\xFE");
+        QCOMPARE(d.fileAt(0).FullPath, root + "/f\xFE");
         std::filesystem::remove_all(root);
     }
 

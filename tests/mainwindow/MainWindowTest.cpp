@@ -5,6 +5,7 @@
 #include "../OtherUser.h"
 #include "ErrorText.h"
 #include "ExportPaths.h"
+#include "FakeDesktop.h"
 #include "LanguageTable.h"
 #include "ListShowsARow.h"
 #include "OpenExportFile.h"
@@ -57,12 +58,11 @@
 
 namespace {
 
-struct Recorder {
-    QStringList messages;
-    QList<QByteArray> revealed;
-    QList<QByteArray> properties;
-    QList<QUrl> opened;
-};
+using Box = WindowDriver::Box;
+using Item = WindowDriver::Item;
+using Menu = WindowDriver::Menu;
+using Option = WindowDriver::Option;
+using Text = WindowDriver::Text;
 
 } // namespace
 
@@ -82,35 +82,13 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    Recorder m_rec;
+    FakeDesktop m_desktop; // a fixed disk and a removable one
     // Found files beyond this many wait in the walk, so a test can catch it mid-way.
     std::atomic<int> m_allow{INT_MAX};
     std::atomic<int> m_seen{0};
 
     TMainForm::Services services() {
-        TMainForm::Services s;
-        s.messageBox = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
-            m_rec.messages << caption + ": " + text;
-        };
-        s.reveal = [this](const QByteArray& p, const std::function<void(bool)>& done) {
-            m_rec.revealed << p;
-            done(true);
-        };
-        s.properties = [this](const QByteArray& p) {
-            m_rec.properties << p;
-            return true;
-        };
-        s.openUrl = [this](const QUrl& u, const std::function<void(bool)>& done) {
-            m_rec.opened << u;
-            done(true);
-        };
-        s.volumes = [] {
-            return std::vector<MountedVolume>{
-                {"/", "ext4", "/dev/sda1", DriveKind::Fixed},
-                {"/media/usb", "vfat", "/dev/sdb1", DriveKind::Removable}};
-        };
-        s.notify = [](const QString&, const QString&) {};
-        s.trayAvailable = false;
+        TMainForm::Services s = m_desktop.services();
         s.adjustScan = [this](ScanOptions& o) {
             o.findExtensionIcon = [this](const std::string&) {
                 const int n = ++m_seen;
@@ -136,11 +114,7 @@ class MainWindowTest : public QObject {
         return root;
     }
 
-    static bool lastRowInView(const TMainForm& w) {
-        const QModelIndex last = w.Model->index(w.Model->rowCount() - 1);
-        return last.isValid() &&
-               w.ListBox->viewport()->rect().contains(w.ListBox->visualRect(last));
-    }
+    static bool lastRowInView(const WindowDriver& d) { return d.rowInView(d.rowCount() - 1); }
 
     // `count` empty files in folders of 100, made once per run.
     QString manyFiles(int count) {
@@ -269,127 +243,132 @@ private slots:
         }
     }
     void init() {
-        m_rec = {};
+        m_desktop.clear();
+        m_desktop.mounted = {{"/", "ext4", "/dev/sda1", DriveKind::Fixed},
+                             {"/media/usb", "vfat", "/dev/sdb1", DriveKind::Removable}};
         m_allow = INT_MAX;
         m_seen = 0;
     }
 
     void startsIdleWithDrivesAndStartupPath() {
         TMainForm w(QStringList{"/path", "/srv/data"}, services());
+        WindowDriver d(w);
         QCOMPARE(w.windowTitle(), QString("Brontelix"));
         QCOMPARE(w.minimumSize(), QSize(800, 585));
         // The volumes, then the home folder.
-        QCOMPARE(w.ComboBoxPath->count(), 3);
-        QCOMPARE(w.ComboBoxPath->itemText(0), QString("/"));
-        QCOMPARE(w.ComboBoxPath->itemText(2), QDir::homePath());
-        QCOMPARE(w.ComboBoxPath->currentText(), QString("/srv/data"));
-        QCOMPARE(w.ComboBoxMinSize->currentText(), QString("100"));
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
-        QCOMPARE(w.StatusPanels[2]->text(), QString("Total size: 0.00 MiB (0 B)"));
-        QVERIFY(!w.MenuSorting->menuAction()->isEnabled());
-        QVERIFY(!w.MenuExport->isEnabled());
-        QVERIFY(!w.ComboBoxCompareCreated->isEnabled());
-        QVERIFY(m_rec.messages.isEmpty()); // no sound file: silent
+        QCOMPARE(d.box(Box::Path)->count(), 3);
+        QCOMPARE(d.box(Box::Path)->itemText(0), QString("/"));
+        QCOMPARE(d.box(Box::Path)->itemText(2), QDir::homePath());
+        QCOMPARE(d.folderText(), QString("/srv/data"));
+        QCOMPARE(d.box(Box::MinSize)->currentText(), QString("100"));
+        QCOMPARE(d.status(0), Row(RowReady));
+        QCOMPARE(d.status(2), QString("Total size: 0.00 MiB (0 B)"));
+        QVERIFY(!d.menu(Menu::Sorting)->menuAction()->isEnabled());
+        QVERIFY(!d.item(Item::Export)->isEnabled());
+        QVERIFY(!d.box(Box::CreatedPeriod)->isEnabled());
+        QVERIFY(m_desktop.messages.isEmpty()); // no sound file: silent
         TMainForm upper(QStringList{"/PATH", "/srv/data"}, services());
-        QCOMPARE(upper.ComboBoxPath->currentText(), QString("/"));
+        QCOMPARE(WindowDriver(upper).folderText(), QString("/"));
         // As a second start's hand-over: no drive-root rule, split words joined, relative
         // folders from the working folder.
         TMainForm backslash(QStringList{"/path", "/a\\"}, services());
-        QCOMPARE(backslash.ComboBoxPath->currentText(), QString("/a\\"));
+        QCOMPARE(WindowDriver(backslash).folderText(), QString("/a\\"));
         TMainForm split(QStringList{"/path", "/srv/My", "Videos"}, services());
-        QCOMPARE(split.ComboBoxPath->currentText(), QString("/srv/My Videos"));
+        QCOMPARE(WindowDriver(split).folderText(), QString("/srv/My Videos"));
         TMainForm relative(QStringList{"/path", "sub"}, services());
-        QCOMPARE(relative.ComboBoxPath->currentText(), QDir::currentPath() + "/sub");
+        QCOMPARE(WindowDriver(relative).folderText(), QDir::currentPath() + "/sub");
     }
 
     void searchListsTheFilesAndCounts() {
         const QString root = fixture();
         TMainForm w({}, services());
+        WindowDriver d(w);
         QVERIFY(SearchTo(w, root, "1"));
-        QCOMPARE(w.Model->rowCount(), 4);
-        QCOMPARE(w.FoundCount, 4);
-        QCOMPARE(w.FoundTotalSize, 13 * MiB);
-        QCOMPARE(w.StatusPanels[1]->text(), QString("Files: 4"));
-        QCOMPARE(w.StatusPanels[2]->text(), QString("Total size: 13.00 MiB (13,631,488 B)"));
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
-        QCOMPARE(w.ButtonStartStop->text(), Row(RowStartSearch));
-        QVERIFY(w.MenuSorting->menuAction()->isEnabled());
-        QVERIFY(w.MenuExport->isEnabled());
+        QCOMPARE(d.rowCount(), 4);
+        QCOMPARE(d.foundCount(), 4);
+        QCOMPARE(d.foundTotalSize(), 13 * MiB);
+        QCOMPARE(d.status(1), QString("Files: 4"));
+        QCOMPARE(d.status(2), QString("Total size: 13.00 MiB (13,631,488 B)"));
+        QCOMPARE(d.status(0), Row(RowReady));
+        QCOMPARE(d.startStopText(), Row(RowStartSearch));
+        QVERIFY(d.menu(Menu::Sorting)->menuAction()->isEnabled());
+        QVERIFY(d.item(Item::Export)->isEnabled());
         // Autoscroll selected the last row and the details follow it.
-        QCOMPARE(w.ListBox->currentIndex().row(), 3);
-        const std::optional<FileInfo> last = w.Model->fileAt(3);
-        QCOMPARE(w.LabelSizeInMiB->text(),
-                 QString::fromUtf8(ListSizeText(last->FileSize, LangEnglish, w.UserLocale)));
-        QCOMPARE(w.SearchRoot, root.toStdString());
+        QCOMPARE(d.currentRow(), 3);
+        const FileInfo last = d.fileAt(3);
+        QCOMPARE(d.text(Text::SizeInMiB),
+                 QString::fromUtf8(ListSizeText(last.FileSize, LangEnglish, d.locale())));
+        QCOMPARE(d.searchRoot(), root.toStdString());
     }
 
     void invalidSizeChangesNothing() {
         const QString root = fixture();
         TMainForm w({}, services());
+        WindowDriver d(w);
         QVERIFY(SearchTo(w, root, "1"));
         for (const QString bad : {"abc", "", "1,5"}) {
-            m_rec.messages.clear();
-            w.ComboBoxMinSize->setEditText(bad);
-            w.ButtonStartStop->click();
-            QCOMPARE(m_rec.messages, QStringList{Row(RowError) + ": " + Row(RowInvalidData)});
-            QCOMPARE(w.Model->rowCount(), 4);
-            QVERIFY(!w.isSearching());
-            QVERIFY(w.ComboBoxPath->isEnabled());
+            m_desktop.messages.clear();
+            d.typeMinSize(bad);
+            d.pressStartStop();
+            QCOMPARE(m_desktop.messageTexts(),
+                     QStringList{Row(RowError) + ": " + Row(RowInvalidData)});
+            QCOMPARE(d.rowCount(), 4);
+            QVERIFY(!d.searching());
+            QVERIFY(d.box(Box::Path)->isEnabled());
         }
     }
 
     // Checked before anything is cleared: the last list, its count and its details stay.
     void rootThatCannotBeOpenedIsReportedAndKeepsTheList() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         QVERIFY(SearchTo(w, fixture(), "1"));
-        const QString details = w.LabelSizeInMiB->text();
-        const QString count = w.StatusPanels[1]->text();
+        const QString details = d.text(Text::SizeInMiB);
+        const QString count = d.status(1);
         QSignalSpy started(&w, &TMainForm::searchStarted);
-        w.ComboBoxPath->setEditText(m_dir.path() + "/missing");
-        w.ButtonStartStop->click();
-        QCOMPARE(m_rec.messages.size(), 1);
-        QVERIFY(m_rec.messages[0].startsWith(Row(RowError) + ": " + Row(RowCannotOpenFolder) +
-                                             m_dir.path() + "/missing\n"));
-        QVERIFY(m_rec.messages[0].contains("No such file or directory"));
+        d.typeFolder(m_dir.path() + "/missing");
+        d.pressStartStop();
+        QCOMPARE(m_desktop.messages.size(), 1);
+        QVERIFY(m_desktop.messageTexts()[0].startsWith(
+            Row(RowError) + ": " + Row(RowCannotOpenFolder) + m_dir.path() + "/missing\n"));
+        QVERIFY(m_desktop.messageTexts()[0].contains("No such file or directory"));
         QCOMPARE(started.count(), 0);
-        QVERIFY(!w.isSearching());
-        QCOMPARE(w.Model->rowCount(), 4);
-        QCOMPARE(w.StatusPanels[1]->text(), count);
-        QCOMPARE(w.LabelSizeInMiB->text(), details);
-        QCOMPARE(w.ButtonStartStop->text(), Row(RowStartSearch));
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady));
+        QVERIFY(!d.searching());
+        QCOMPARE(d.rowCount(), 4);
+        QCOMPARE(d.status(1), count);
+        QCOMPARE(d.text(Text::SizeInMiB), details);
+        QCOMPARE(d.startStopText(), Row(RowStartSearch));
+        QCOMPARE(d.status(0), Row(RowReady));
     }
 
     // The details, the selection and what Delete acts on are the same rows, whatever the keys.
     void detailsFollowTheSelectionWithCtrlAndAClick() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         QVERIFY(SearchTo(w, fixture(), "1"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QWidget* viewport = w.ListBox->viewport();
-        const auto centre = [&](int row) {
-            return w.ListBox->visualRect(w.Model->index(row)).center();
-        };
+        QWidget* viewport = d.listView()->viewport();
+        const auto centre = [&](int row) { return d.rowCentre(row); };
         const auto shows = [&](int row) {
-            return w.LabelSizeInMiB->text() ==
-                   QString::fromUtf8(
-                       ListSizeText(w.Model->fileAt(row)->FileSize, LangEnglish, w.UserLocale));
+            return d.text(Text::SizeInMiB) ==
+                   QString::fromUtf8(ListSizeText(d.fileAt(row).FileSize, LangEnglish, d.locale()));
         };
         QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(2));
-        QCOMPARE(w.SelectedRows(), std::vector<int>{2});
+        QCOMPARE(d.selectedRows(), std::vector<int>{2});
         for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Up}) {
-            QTest::keyClick(w.ListBox, key, Qt::ControlModifier);
-            const int current = w.ListBox->currentIndex().row();
-            QCOMPARE(w.SelectedRows(), std::vector<int>{current});
+            QTest::keyClick(d.listView(), key, Qt::ControlModifier);
+            const int current = d.currentRow();
+            QCOMPARE(d.selectedRows(), std::vector<int>{current});
             QVERIFY(shows(current));
         }
         // Ctrl+click takes the current row out of a selection of two: the other one is shown.
         QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(3));
-        QCOMPARE(w.SelectedRows(), (std::vector<int>{0, 3}));
+        QCOMPARE(d.selectedRows(), (std::vector<int>{0, 3}));
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(3));
-        QCOMPARE(w.SelectedRows(), std::vector<int>{0});
-        QCOMPARE(w.ListBox->currentIndex().row(), 0);
+        QCOMPARE(d.selectedRows(), std::vector<int>{0});
+        QCOMPARE(d.currentRow(), 0);
         QVERIFY(shows(0));
         // Qt keeps the last event's modifiers as the keyboard's state: leave none held.
         QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
@@ -397,35 +376,31 @@ private slots:
 
     void basicPageKeepsItsBoxesInOrder() {
         TMainForm w({}, services());
-        QLayout* page = w.TabSheetBasic->layout();
-        const QList<QWidget*> order{w.CheckBoxSearchInSubfolders, w.CheckBoxAutoscrollList,
-                                    w.CheckBoxShowFullPath,       w.CheckBoxShowSize,
-                                    w.CheckBoxAnalysis,           w.CheckBoxOneFileSystem};
+        WindowDriver d(w);
+        QLayout* page = d.basicPage()->layout();
+        const QList<QWidget*> order{
+            d.option(Option::SearchInSubfolders), d.option(Option::AutoscrollList),
+            d.option(Option::ShowFullPath),       d.option(Option::ShowSize),
+            d.option(Option::Analysis),           d.option(Option::OneFileSystem)};
         for (int i = 0; i < order.size(); ++i) {
             QCOMPARE(page->indexOf(order[i]), i);
         }
     }
 
     void browseButtonPutsTheChosenFolderInThePathBox() {
-        TMainForm::Services s = services();
-        QStringList starts;
-        QString answer;
-        s.chooseFolder = [&](QWidget*, const QString& start) {
-            starts << start;
-            return answer;
-        };
-        TMainForm w({}, s);
-        QVERIFY(w.ComboBoxPath->findText(QDir::homePath()) >= 0);
-        QVERIFY(!w.ButtonBrowseFolder->toolTip().isEmpty());
+        TMainForm w({}, services());
+        WindowDriver d(w);
+        QVERIFY(d.box(Box::Path)->findText(QDir::homePath()) >= 0);
+        QVERIFY(!d.browseButton()->toolTip().isEmpty());
         // Opened where the box points, or at home for a folder that does not exist.
-        w.ComboBoxPath->setEditText(m_dir.path());
-        answer = m_dir.path() + "/chosen";
-        w.ButtonBrowseFolder->click();
-        QCOMPARE(w.ComboBoxPath->currentText(), m_dir.path() + "/chosen");
-        answer.clear(); // cancelled: the box keeps its text
-        w.ButtonBrowseFolder->click();
-        QCOMPARE(w.ComboBoxPath->currentText(), m_dir.path() + "/chosen");
-        QCOMPARE(starts, (QStringList{m_dir.path(), QDir::homePath()}));
+        d.typeFolder(m_dir.path());
+        m_desktop.chosenFolders = {m_dir.path() + "/chosen"};
+        d.pressBrowse();
+        QCOMPARE(d.folderText(), m_dir.path() + "/chosen");
+        // Cancelled (no folder left to choose): the box keeps its text.
+        d.pressBrowse();
+        QCOMPARE(d.folderText(), m_dir.path() + "/chosen");
+        QCOMPARE(m_desktop.chooserStarts, (QStringList{m_dir.path(), QDir::homePath()}));
     }
 
     void controlCharactersInNamesAreShownAsMarks() {
@@ -453,37 +428,38 @@ private slots:
             Sized(root + "/" + QString::number(i) + "/f.bin", 10);
         }
         TMainForm w({}, services());
-        w.CheckBoxCompareCreated->setChecked(true);
+        WindowDriver d(w);
+        d.setOption(Option::CompareCreated, true);
         m_allow = 0;
-        QSignalSpy rows(w.Model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy rows(d.listView()->model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText("0");
-        w.ButtonStartStop->click();
+        d.typeFolder(root);
+        d.typeMinSize("0");
+        d.pressStartStop();
         // Searching: the inputs are locked, the display boxes and the button are not.
-        QVERIFY(w.isSearching());
+        QVERIFY(d.searching());
         for (QWidget* locked : std::initializer_list<QWidget*>{
-                 w.ComboBoxPath, w.ButtonBrowseFolder, w.ComboBoxMinSize, w.SpeedButtonUpdateDrives,
-                 w.CheckBoxSearchInSubfolders, w.CheckBoxOneFileSystem, w.CheckBoxAnalysis,
-                 w.CheckBoxCompareCreated, w.ComboBoxCompareCreated, w.GroupBoxDetails}) {
+                 d.box(Box::Path), d.browseButton(), d.box(Box::MinSize), d.updateDrivesButton(),
+                 d.option(Option::SearchInSubfolders), d.option(Option::OneFileSystem),
+                 d.option(Option::Analysis), d.option(Option::CompareCreated),
+                 d.box(Box::CreatedPeriod), d.detailsGroup()}) {
             QVERIFY2(!locked->isEnabled(),
                      qPrintable(locked->objectName() + locked->metaObject()->className()));
         }
-        for (QWidget* open :
-             std::initializer_list<QWidget*>{w.ButtonStartStop, w.CheckBoxAutoscrollList,
-                                             w.CheckBoxShowFullPath, w.CheckBoxShowSize}) {
+        for (QWidget* open : std::initializer_list<QWidget*>{
+                 d.startStopButton(), d.option(Option::AutoscrollList),
+                 d.option(Option::ShowFullPath), d.option(Option::ShowSize)}) {
             QVERIFY(open->isEnabled());
         }
-        QVERIFY(!w.MenuSorting->menuAction()->isEnabled());
-        QVERIFY(!w.MenuExport->isEnabled());
-        QVERIFY(!w.MenuSettings->isEnabled());
-        QCOMPARE(w.ButtonStartStop->text(), Row(RowStopSearch));
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearching) + " 0:00");
-        QCOMPARE(w.StatusPanels[2]->text(), QString("Total size: 0 MiB (0 B)"));
+        QVERIFY(!d.menu(Menu::Sorting)->menuAction()->isEnabled());
+        QVERIFY(!d.item(Item::Export)->isEnabled());
+        QVERIFY(!d.item(Item::Settings)->isEnabled());
+        QCOMPARE(d.startStopText(), Row(RowStopSearch));
+        QCOMPARE(d.status(0), Row(RowSearching) + " 0:00");
+        QCOMPARE(d.status(2), QString("Total size: 0 MiB (0 B)"));
         // While nothing is found, the clock and the folder being read show the walk going on.
-        QTRY_VERIFY_WITH_TIMEOUT(w.StatusFolder->text().startsWith(Row(RowReadingFolder) + root),
-                                 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.StatusPanels[0]->text(), Row(RowSearching) + " 0:01", 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(d.statusFolder().startsWith(Row(RowReadingFolder) + root), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(d.status(0), Row(RowSearching) + " 0:01", 5000);
 
         // The window answers while the walk is held at its gate: timers fire, boxes toggle,
         // and the walk is still held when they do.
@@ -493,63 +469,64 @@ private slots:
         bool heldWhenTicked = false;
         QTimer::singleShot(10, this, [&] {
             ticked = true;
-            heldWhenTicked = w.isSearching() && m_allow.load() == 0 && m_seen == seenWhileHeld;
+            heldWhenTicked = d.searching() && m_allow.load() == 0 && m_seen == seenWhileHeld;
         });
         QTRY_VERIFY_WITH_TIMEOUT(ticked, 10000);
         QVERIFY(heldWhenTicked);
-        w.CheckBoxShowSize->setChecked(false);
-        QVERIFY(!w.Settings.ShowSize);
-        QVERIFY(w.isSearching());
+        d.setOption(Option::ShowSize, false);
+        QVERIFY(!d.settings().ShowSize);
+        QVERIFY(d.searching());
 
         // Let a few files through, then Stop.
         m_allow = 5;
         QVERIFY(rows.count() > 0 || rows.wait(10000));
-        w.ButtonStartStop->click();
-        QVERIFY(!w.isSearching());
-        QCOMPARE(w.ButtonStartStop->text(), Row(RowStartSearch));
+        d.pressStartStop();
+        QVERIFY(!d.searching());
+        QCOMPARE(d.startStopText(), Row(RowStartSearch));
         // Not "Ready": the list is partial, and stays called so when the last finds arrive.
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearchStopped));
-        QCOMPARE(w.StatusFolder->text(), QString());
-        QVERIFY(w.ComboBoxPath->isEnabled());
-        QVERIFY(w.ComboBoxCompareCreated->isEnabled());
-        QVERIFY(w.MenuSettings->isEnabled());
+        QCOMPARE(d.status(0), Row(RowSearchStopped));
+        QCOMPARE(d.statusFolder(), QString());
+        QVERIFY(d.box(Box::Path)->isEnabled());
+        QVERIFY(d.box(Box::CreatedPeriod)->isEnabled());
+        QVERIFY(d.item(Item::Settings)->isEnabled());
         m_allow = INT_MAX;
         QVERIFY(finished.count() > 0 || finished.wait(10000));
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearchStopped));
-        w.LanguageItems[LangPolish]->trigger();
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearchStopped, LangPolish));
-        w.LanguageItems[LangEnglish]->trigger();
-        QVERIFY(w.Model->rowCount() > 0);
-        QVERIFY(w.Model->rowCount() < 400);
-        QCOMPARE(w.FoundCount, w.Model->rowCount());
-        QCOMPARE(w.StatusPanels[1]->text(), QString("Files: %1").arg(w.Model->rowCount()));
-        QVERIFY(w.MenuSorting->menuAction()->isEnabled());
+        QCOMPARE(d.status(0), Row(RowSearchStopped));
+        d.chooseLanguage(LangPolish);
+        QCOMPARE(d.status(0), Row(RowSearchStopped, LangPolish));
+        d.chooseLanguage(LangEnglish);
+        QVERIFY(d.rowCount() > 0);
+        QVERIFY(d.rowCount() < 400);
+        QCOMPARE(d.foundCount(), d.rowCount());
+        QCOMPARE(d.status(1), QString("Files: %1").arg(d.rowCount()));
+        QVERIFY(d.menu(Menu::Sorting)->menuAction()->isEnabled());
     }
 
     void detailsShowAttributesAndAGoneFile() {
         const QString root = fixture();
         TMainForm w({}, services());
+        WindowDriver d(w);
         QVERIFY(SearchTo(w, root, "1"));
         int hiddenRow = -1;
         int otherRow = -1;
-        for (int r = 0; r < w.Model->rowCount(); ++r) {
-            (w.Model->fileAt(r)->FileName == ".d.dll" ? hiddenRow : otherRow) = r;
+        for (int r = 0; r < d.rowCount(); ++r) {
+            (d.fileAt(r).FileName == ".d.dll" ? hiddenRow : otherRow) = r;
         }
-        w.ListBox->setCurrentIndex(w.Model->index(hiddenRow));
-        QVERIFY(w.LabelReadOnly->isEnabled() && w.LabelReadOnly->font().bold());
-        QVERIFY(w.LabelHidden->isEnabled() && w.LabelHidden->font().bold());
-        QVERIFY(!w.LabelArchival->isEnabled() && !w.LabelArchival->font().bold());
-        QVERIFY(!w.LabelSystem->isEnabled());
-        QCOMPARE(w.LabelSizeInMiB->text(), QString("4.00 MiB"));
-        QCOMPARE(w.LabelAttributes->text(), Row(RowAttributes));
+        d.moveToRow(hiddenRow);
+        QVERIFY(d.label(Text::ReadOnly)->isEnabled() && d.label(Text::ReadOnly)->font().bold());
+        QVERIFY(d.label(Text::Hidden)->isEnabled() && d.label(Text::Hidden)->font().bold());
+        QVERIFY(!d.label(Text::Archival)->isEnabled() && !d.label(Text::Archival)->font().bold());
+        QVERIFY(!d.label(Text::System)->isEnabled());
+        QCOMPARE(d.text(Text::SizeInMiB), QString("4.00 MiB"));
+        QCOMPARE(d.text(Text::Attributes), Row(RowAttributes));
 
-        const std::optional<FileInfo> other = w.Model->fileAt(otherRow);
-        QVERIFY(QFile::remove(QString::fromStdString(other->FullPath)));
-        w.ListBox->setCurrentIndex(w.Model->index(otherRow));
-        QCOMPARE(w.LabelAttributes->text(), Row(RowFileGone));
-        QVERIFY(!w.LabelReadOnly->isEnabled() && !w.LabelHidden->isEnabled());
-        QCOMPARE(w.LabelDateOfCreate->text(),
-                 QString::fromUtf8(DateTimeText(other->CreationDate, w.UserLocale)));
+        const FileInfo other = d.fileAt(otherRow);
+        QVERIFY(QFile::remove(QString::fromStdString(other.FullPath)));
+        d.moveToRow(otherRow);
+        QCOMPARE(d.text(Text::Attributes), Row(RowFileGone));
+        QVERIFY(!d.label(Text::ReadOnly)->isEnabled() && !d.label(Text::Hidden)->isEnabled());
+        QCOMPARE(d.text(Text::DateOfCreate),
+                 QString::fromUtf8(DateTimeText(other.CreationDate, d.locale())));
     }
 
     void rowButtonsAndDoubleClickZones() {
@@ -571,36 +548,37 @@ private slots:
 
         const QString root = fixture();
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(SearchTo(w, root, "1"));
         int unclassifiedRow = -1;
-        for (int r = 0; r < w.Model->rowCount(); ++r) {
-            if (w.Model->fileAt(r)->TypeClass == Unclassified) {
+        for (int r = 0; r < d.rowCount(); ++r) {
+            if (d.fileAt(r).TypeClass == Unclassified) {
                 unclassifiedRow = r;
             }
         }
         QVERIFY(unclassifiedRow >= 0);
-        QWidget* viewport = w.ListBox->viewport();
-        const QRect rect = w.ListBox->visualRect(w.Model->index(unclassifiedRow));
-        w.ListBox->setCurrentIndex(w.Model->index(unclassifiedRow));
+        QWidget* viewport = d.listView()->viewport();
+        const QRect rect = d.rowRect(unclassifiedRow);
+        d.moveToRow(unclassifiedRow);
         viewport->repaint();
         const int right = viewport->width();
-        const QByteArray path =
-            QByteArray::fromStdString(w.Model->fileAt(unclassifiedRow)->FullPath);
+        const QByteArray path = QByteArray::fromStdString(d.fileAt(unclassifiedRow).FullPath);
 
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(right - 9, rect.center().y()));
-        QCOMPARE(m_rec.properties, QList<QByteArray>{path});
+        QCOMPARE(m_desktop.propertiesAsked, QList<QByteArray>{path});
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(right - 27, rect.center().y()));
         // "c" has no extension: a message instead of a search.
-        QCOMPARE(m_rec.messages, QStringList{Row(RowInformation) + ": " + Row(RowNoExtension)});
+        QCOMPARE(m_desktop.messageTexts(),
+                 QStringList{Row(RowInformation) + ": " + Row(RowNoExtension)});
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(60, rect.center().y()));
-        QCOMPARE(m_rec.revealed, QList<QByteArray>{path});
+        QCOMPARE(m_desktop.revealed, QList<QByteArray>{path});
         // Below the last row nothing happens.
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(60, viewport->height() - 3));
-        QCOMPARE(m_rec.revealed.size(), 1);
-        QCOMPARE(m_rec.properties.size(), 1);
+        QCOMPARE(m_desktop.revealed.size(), 1);
+        QCOMPARE(m_desktop.propertiesAsked.size(), 1);
     }
 
     void webSearchAddressKeepsTheExtensionInsideTheQuery() {
@@ -609,13 +587,14 @@ private slots:
         Sized(root + "/data.XYZ", MiB);
         Sized(root + "/odd.a&b=c", MiB);
         TMainForm w({}, services());
-        w.SearchEngineUrl = "https://search.example";
+        WindowDriver d(w);
+        d.setSearchEngine("https://search.example");
         QVERIFY(SearchTo(w, root, "1"));
-        for (int r = 0; r < w.Model->rowCount(); ++r) {
-            w.RowAction(RowZone::WebSearch, r);
+        for (int r = 0; r < d.rowCount(); ++r) {
+            d.actOnRow(RowZone::WebSearch, r);
         }
         QStringList got;
-        for (const QUrl& u : m_rec.opened) {
+        for (const QUrl& u : m_desktop.opened) {
             got << QString::fromLatin1(u.toEncoded());
         }
         got.sort();
@@ -639,10 +618,11 @@ private slots:
 
         // Painted for real: stripe on an odd row, the class icon, a risk-coloured text.
         TMainForm w({}, services());
-        w.Model->appendBatch({FileInfo("/x/a.mkv", "a.mkv", MiB, Video, -1, 0, 0, 0, 0),
-                              FileInfo("/x/b", "b", MiB, Unclassified, -1, 9, 0, 0, 0)});
-        w.Settings.Analyze = true;
-        const QImage image = WindowDriver(w).paintedRow(1, 400);
+        WindowDriver d(w);
+        d.replaceRows({FileInfo("/x/a.mkv", "a.mkv", MiB, Video, -1, 0, 0, 0, 0),
+                       FileInfo("/x/b", "b", MiB, Unclassified, -1, 9, 0, 0, 0)});
+        d.editSettings().Analyze = true;
+        const QImage image = d.paintedRow(1, 400);
         QCOMPARE(image.pixelColor(395, 1), QColor(245, 245, 245)); // stripe, right end
         bool red = false;
         bool icon = false;
@@ -665,7 +645,7 @@ private slots:
         model.appendBatch({FileInfo("/b", "b", 1, Video, -1, 255, 0, 0, 0),
                            FileInfo("/c", "c", 2, Video, -1, 255, 0, 0, 0)});
         QVERIFY(model.sort(SortBySize + SortAscending, false));
-        QCOMPARE(model.fileAt(0)->FileName, std::string("b"));
+        QCOMPARE(WindowDriver::FileOf(model, 0).FileName, std::string("b"));
         QVERIFY(!model.sort(9, false));
         model.clear();
         QCOMPARE(model.rowCount(), 0);
@@ -674,22 +654,25 @@ private slots:
     void sortingByEveryKeyKeepsTheSelectionPosition() {
         const QString root = fixture();
         TMainForm w({}, services());
+        WindowDriver d(w);
         QVERIFY(SearchTo(w, root, "1"));
-        QVERIFY(!w.MenuFileSize->isChecked());
-        w.ListBox->setCurrentIndex(w.Model->index(1));
-        QAction* keys[] = {w.MenuFileSize, w.MenuCreationDate, w.MenuLastAccessDate,
-                           w.MenuLastWriteDate, w.MenuFileType};
-        for (QAction* direction : {w.MenuDescending, w.MenuAscending}) {
+        QVERIFY(!d.item(Item::FileSize)->isChecked());
+        d.moveToRow(1);
+        QAction* keys[] = {d.item(Item::FileSize), d.item(Item::CreationDate),
+                           d.item(Item::LastAccessDate), d.item(Item::LastWriteDate),
+                           d.item(Item::FileType)};
+        for (QAction* direction : {d.item(Item::Descending), d.item(Item::Ascending)}) {
             direction->trigger();
             for (int k = 0; k < 5; ++k) {
-                const std::vector<std::uint32_t> before = w.Model->order();
+                const std::vector<std::uint32_t> before = d.order();
                 keys[k]->trigger();
                 QVERIFY(keys[k]->isChecked());
                 // The rows in the order of the list's own sort of what it held before.
                 std::vector<std::uint32_t> expected = before;
-                QVERIFY(SortOrder(w.Model->files(), expected,
-                                  k + (direction == w.MenuAscending ? SortAscending : 0), false));
-                QVERIFY(w.Model->order() == expected);
+                QVERIFY(SortOrder(d.store(), expected,
+                                  k + (direction == d.item(Item::Ascending) ? SortAscending : 0),
+                                  false));
+                QVERIFY(d.order() == expected);
                 const auto key = [k](const FoundRow& f) {
                     switch (k) {
                     case SortBySize:
@@ -704,100 +687,99 @@ private slots:
                         return static_cast<double>(f.typeClass);
                     }
                 };
-                for (int i = 1; i < w.Model->rowCount(); ++i) {
-                    const double a = key(w.Model->rowAt(i - 1));
-                    const double b = key(w.Model->rowAt(i));
-                    QVERIFY(direction == w.MenuAscending ? a <= b : a >= b);
+                for (int i = 1; i < d.rowCount(); ++i) {
+                    const double a = key(d.rowAt(i - 1));
+                    const double b = key(d.rowAt(i));
+                    QVERIFY(direction == d.item(Item::Ascending) ? a <= b : a >= b);
                 }
-                QCOMPARE(w.ListBox->currentIndex().row(), 1);
-                QCOMPARE(w.LabelSizeInMiB->text(),
-                         QString::fromUtf8(ListSizeText(w.Model->fileAt(1)->FileSize, LangEnglish,
-                                                        w.UserLocale)));
+                QCOMPARE(d.currentRow(), 1);
+                QCOMPARE(
+                    d.text(Text::SizeInMiB),
+                    QString::fromUtf8(ListSizeText(d.fileAt(1).FileSize, LangEnglish, d.locale())));
             }
         }
-        w.MenuFileSize->trigger(); // ascending is on
-        QCOMPARE(w.Model->fileAt(0)->FileSize, 1 * MiB);
-        w.MenuDescending->trigger(); // re-sorts by the checked key
-        QCOMPARE(w.Model->fileAt(0)->FileSize, 5 * MiB);
+        d.choose(Item::FileSize); // ascending is on
+        QCOMPARE(d.fileAt(0).FileSize, 1 * MiB);
+        d.choose(Item::Descending); // re-sorts by the checked key
+        QCOMPARE(d.fileAt(0).FileSize, 5 * MiB);
         // A new search unchecks the keys and keeps the direction.
         QVERIFY(SearchTo(w, root, "1"));
-        QVERIFY(!w.MenuFileSize->isChecked());
-        QVERIFY(w.MenuDescending->isChecked());
+        QVERIFY(!d.item(Item::FileSize)->isChecked());
+        QVERIFY(d.item(Item::Descending)->isChecked());
     }
 
     void everyLanguageReachesEveryControl() {
         const QString root = fixture();
         TMainForm w({}, services());
+        WindowDriver d(w);
         QVERIFY(SearchTo(w, root, "1"));
-        w.ListBox->setCurrentIndex(w.Model->index(0));
-        w.ComboBoxCompareModified->setCurrentIndex(4);
+        d.moveToRow(0);
+        d.pick(Box::ModifiedPeriod, 4);
         for (int lang :
              {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
-            w.LanguageItems[lang]->trigger();
-            QCOMPARE(w.Settings.Lang, lang);
-            QVERIFY(w.LanguageItems[lang]->isChecked());
+            d.chooseLanguage(lang);
+            QCOMPARE(d.settings().Lang, lang);
+            QVERIFY(d.languageItem(lang)->isChecked());
             const std::pair<QString, int> texts[] = {
-                {w.MenuControl->title(), RowMenuControl},
-                {w.MenuExport->text(), RowMenuExport},
-                {w.MenuLanguage->title(), RowMenuLanguage},
-                {w.MenuExit->text(), RowMenuExit},
-                {w.MenuSorting->title(), RowMenuSortBy},
-                {w.MenuFileSize->text(), RowMenuFileSize},
-                {w.MenuCreationDate->text(), RowMenuCreationDate},
-                {w.MenuLastAccessDate->text(), RowMenuLastAccessDate},
-                {w.MenuLastWriteDate->text(), RowMenuLastWriteDate},
-                {w.MenuFileType->text(), RowMenuFileType},
-                {w.MenuAscending->text(), RowMenuAscending},
-                {w.MenuDescending->text(), RowMenuDescending},
-                {w.MenuHelp->title(), RowMenuHelp},
-                {w.MenuHelpOnline->text(), RowMenuHelpOnline},
-                {w.MenuCheckUpdate->text(), RowMenuCheckUpdate},
-                {w.MenuAbout->text(), RowMenuAbout},
-                {w.MenuSettings->text(), RowMenuSettings},
-                {w.StatusPanels[0]->text(), RowReady},
-                {w.LabelPathForSearch->text(), RowPathForSearch},
-                {w.SpeedButtonUpdateDrives->toolTip(), RowUpdateDrives},
-                {w.LabelMinimumSize->text(), RowMinimumSize},
-                {w.LabelMiB->text(), RowStatusMiB},
-                {w.PageControlHotSettings->tabText(0), RowPageBasic},
-                {w.PageControlHotSettings->tabText(1), RowPageExtra},
-                {w.CheckBoxSearchInSubfolders->text(), RowSearchInSubfolders},
-                {w.CheckBoxOneFileSystem->text(), RowOneFileSystem},
-                {w.CheckBoxAutoscrollList->text(), RowAutoscrollList},
-                {w.CheckBoxShowFullPath->text(), RowShowFullPath},
-                {w.CheckBoxShowSize->text(), RowShowSize},
-                {w.CheckBoxAnalysis->text(), RowAnalysis},
-                {w.CheckBoxAnalysis->toolTip(), RowDeletionLegend},
-                {w.CheckBoxCompareCreated->text(), RowCreated},
-                {w.CheckBoxCompareModified->text(), RowModified},
-                {w.CheckBoxCompareAccessed->text(), RowAccessed},
-                {w.GroupBoxDetails->title(), RowDetails},
-                {w.LabelSize->text(), RowSize},
-                {w.LabelCreated->text(), RowCreated},
-                {w.LabelModified->text(), RowModified},
-                {w.LabelAccessed->text(), RowAccessed},
-                {w.LabelAttributes->text(), RowAttributes},
-                {w.LabelReadOnly->text(), RowReadOnly},
-                {w.LabelHidden->text(), RowHidden},
-                {w.LabelArchival->text(), RowArchival},
-                {w.LabelSystem->text(), RowSystem},
-                {w.ButtonStartStop->text(), RowStartSearch}};
+                {d.menu(Menu::Control)->title(), RowMenuControl},
+                {d.item(Item::Export)->text(), RowMenuExport},
+                {d.menu(Menu::Language)->title(), RowMenuLanguage},
+                {d.item(Item::Exit)->text(), RowMenuExit},
+                {d.menu(Menu::Sorting)->title(), RowMenuSortBy},
+                {d.item(Item::FileSize)->text(), RowMenuFileSize},
+                {d.item(Item::CreationDate)->text(), RowMenuCreationDate},
+                {d.item(Item::LastAccessDate)->text(), RowMenuLastAccessDate},
+                {d.item(Item::LastWriteDate)->text(), RowMenuLastWriteDate},
+                {d.item(Item::FileType)->text(), RowMenuFileType},
+                {d.item(Item::Ascending)->text(), RowMenuAscending},
+                {d.item(Item::Descending)->text(), RowMenuDescending},
+                {d.menu(Menu::Help)->title(), RowMenuHelp},
+                {d.item(Item::HelpOnline)->text(), RowMenuHelpOnline},
+                {d.item(Item::CheckUpdate)->text(), RowMenuCheckUpdate},
+                {d.item(Item::About)->text(), RowMenuAbout},
+                {d.item(Item::Settings)->text(), RowMenuSettings},
+                {d.status(0), RowReady},
+                {d.text(Text::PathForSearch), RowPathForSearch},
+                {d.updateDrivesButton()->toolTip(), RowUpdateDrives},
+                {d.text(Text::MinimumSize), RowMinimumSize},
+                {d.text(Text::MiB), RowStatusMiB},
+                {d.pages()->tabText(0), RowPageBasic},
+                {d.pages()->tabText(1), RowPageExtra},
+                {d.option(Option::SearchInSubfolders)->text(), RowSearchInSubfolders},
+                {d.option(Option::OneFileSystem)->text(), RowOneFileSystem},
+                {d.option(Option::AutoscrollList)->text(), RowAutoscrollList},
+                {d.option(Option::ShowFullPath)->text(), RowShowFullPath},
+                {d.option(Option::ShowSize)->text(), RowShowSize},
+                {d.option(Option::Analysis)->text(), RowAnalysis},
+                {d.option(Option::Analysis)->toolTip(), RowDeletionLegend},
+                {d.option(Option::CompareCreated)->text(), RowCreated},
+                {d.option(Option::CompareModified)->text(), RowModified},
+                {d.option(Option::CompareAccessed)->text(), RowAccessed},
+                {d.detailsGroup()->title(), RowDetails},
+                {d.text(Text::Size), RowSize},
+                {d.text(Text::Created), RowCreated},
+                {d.text(Text::Modified), RowModified},
+                {d.text(Text::Accessed), RowAccessed},
+                {d.text(Text::Attributes), RowAttributes},
+                {d.text(Text::ReadOnly), RowReadOnly},
+                {d.text(Text::Hidden), RowHidden},
+                {d.text(Text::Archival), RowArchival},
+                {d.text(Text::System), RowSystem},
+                {d.startStopText(), RowStartSearch}};
             for (const auto& [shown, row] : texts) {
                 QCOMPARE(shown, Row(row, lang));
             }
-            QCOMPARE(w.CheckBoxAnalysis->toolTip().count('\n'), 4);
-            for (QComboBox* periods :
-                 {w.ComboBoxCompareCreated, w.ComboBoxCompareModified, w.ComboBoxCompareAccessed}) {
+            QCOMPARE(d.option(Option::Analysis)->toolTip().count('\n'), 4);
+            for (QComboBox* periods : {d.box(Box::CreatedPeriod), d.box(Box::ModifiedPeriod),
+                                       d.box(Box::AccessedPeriod)}) {
                 QCOMPARE(periods->count(), 6);
                 QCOMPARE(periods->itemText(5), QString::fromUtf8(PeriodName(5, lang)));
             }
-            QCOMPARE(w.ComboBoxCompareModified->currentIndex(), 4);
-            QCOMPARE(w.StatusPanels[1]->text(), QString::fromUtf8(StatusCountText(4, lang)));
-            QCOMPARE(w.StatusPanels[2]->text(),
-                     QString::fromUtf8(StatusTotalText(13 * MiB, lang, w.UserLocale)));
-            QCOMPARE(
-                w.LabelSizeInMiB->text(),
-                QString::fromUtf8(ListSizeText(w.Model->fileAt(0)->FileSize, lang, w.UserLocale)));
+            QCOMPARE(d.box(Box::ModifiedPeriod)->currentIndex(), 4);
+            QCOMPARE(d.status(1), QString::fromUtf8(StatusCountText(4, lang)));
+            QCOMPARE(d.status(2), QString::fromUtf8(StatusTotalText(13 * MiB, lang, d.locale())));
+            QCOMPARE(d.text(Text::SizeInMiB),
+                     QString::fromUtf8(ListSizeText(d.fileAt(0).FileSize, lang, d.locale())));
         }
     }
 
@@ -805,6 +787,7 @@ private slots:
     // has one, the language table's rows where Qt has none (Belarusian); English again after.
     void standardButtonsFollowTheLanguage() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         const char* const codes[] = {"en", "ru", "de", "uk", "be", "pl"};
         const struct {
             QDialogButtonBox::StandardButton button;
@@ -816,7 +799,7 @@ private slots:
                        {QDialogButtonBox::Cancel, "Cancel", RowButtonCancel}};
         for (int lang :
              {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
-            w.LanguageItems[lang]->trigger();
+            d.chooseLanguage(lang);
             QTranslator qt;
             if (!qt.load(QString("qtbase_") + codes[lang],
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -847,17 +830,18 @@ private slots:
     void languageSwitchDuringASearchKeepsItsState() {
         const QString root = fixture();
         TMainForm w({}, services());
+        WindowDriver d(w);
         m_allow = 0;
         QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText("0");
-        w.ButtonStartStop->click();
-        w.LanguageItems[LangGerman]->trigger();
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowSearching, LangGerman) + " 0:00");
-        QCOMPARE(w.ButtonStartStop->text(), Row(RowStopSearch, LangGerman));
+        d.typeFolder(root);
+        d.typeMinSize("0");
+        d.pressStartStop();
+        d.chooseLanguage(LangGerman);
+        QCOMPARE(d.status(0), Row(RowSearching, LangGerman) + " 0:00");
+        QCOMPARE(d.startStopText(), Row(RowStopSearch, LangGerman));
         m_allow = INT_MAX;
         QVERIFY(finished.wait(10000));
-        QCOMPARE(w.StatusPanels[0]->text(), Row(RowReady, LangGerman));
+        QCOMPARE(d.status(0), Row(RowReady, LangGerman));
     }
 
     void soundLoadingAndTheEndOfASearchOutOfSight() {
@@ -866,7 +850,7 @@ private slots:
         TMainForm::Services missing = services();
         missing.soundCandidates = {m_dir.path() + "/nothing.wav"};
         TMainForm quiet({}, missing);
-        QVERIFY(m_rec.messages.isEmpty());
+        QVERIFY(m_desktop.messages.isEmpty());
         const QString broken = m_dir.path() + "/broken.wav";
         QFile f(broken);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -875,9 +859,9 @@ private slots:
         TMainForm::Services bad = services();
         bad.soundCandidates = {broken};
         TMainForm loud({}, bad);
-        QCOMPARE(m_rec.messages, QStringList{"Error: Error #1. Reinstall programm"});
+        QCOMPARE(m_desktop.messageTexts(), QStringList{"Error: Error #1. Reinstall programm"});
         // The caption in the stored language: the table has that row.
-        m_rec.messages.clear();
+        m_desktop.messages.clear();
         const QString store = m_dir.path() + "/russian-store";
         {
             Registry hive(store.toStdString());
@@ -885,59 +869,57 @@ private slots:
         }
         bad.settingsFolder = store.toStdString();
         TMainForm russian({}, bad);
-        QCOMPARE(m_rec.messages,
+        QCOMPARE(m_desktop.messageTexts(),
                  QStringList{Row(RowError, LangRussian) + ": Error #1. Reinstall programm"});
-        m_rec.messages.clear();
+        m_desktop.messages.clear();
 
         // Without a tray, a search that ends while the window is out of sight says so through
         // a desktop notification with the balloon's texts.
-        QStringList notified;
-        TMainForm::Services s = services();
-        s.notify = [&](const QString& title, const QString& text) { notified << title << text; };
-        TMainForm w({}, s);
+        TMainForm w({}, services());
+        WindowDriver d(w);
         const QString root = fixture();
         QVERIFY(SearchTo(w, root, "1")); // never shown: out of sight
-        QCOMPARE(
-            notified,
-            (QStringList{Row(RowSearchCompleted),
-                         QString::fromUtf8(BalloonText(4, 13 * MiB, LangEnglish, w.UserLocale))}));
-        notified.clear();
+        QCOMPARE(m_desktop.notifications,
+                 QStringList{Row(RowSearchCompleted) + ": " +
+                             QString::fromUtf8(BalloonText(4, 13 * MiB, LangEnglish, d.locale()))});
+        m_desktop.notifications.clear();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(SearchTo(w, root, "1"));
-        QVERIFY(notified.isEmpty()); // in the foreground: nothing
+        QVERIFY(m_desktop.notifications.isEmpty()); // in the foreground: nothing
     }
 
     void sizeColumnDrag() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QWidget* viewport = w.ListBox->viewport();
-        const int boundary = w.Settings.PaddingForSize + 20;
+        QWidget* viewport = d.listView()->viewport();
+        const int boundary = d.settings().PaddingForSize + 20;
         // No file yet: no boundary to drag.
-        QVERIFY(!w.ListBox->onSizeBoundary(boundary));
-        w.Model->appendBatch({FileInfo("/x/a", "a", 1, Unclassified, -1, 255, 0, 0, 0)});
+        QVERIFY(!d.listView()->onSizeBoundary(boundary));
+        d.appendRow(FileInfo("/x/a", "a", 1, Unclassified, -1, 255, 0, 0, 0));
         for (int x : {boundary - 1, boundary, boundary + 1}) {
-            QVERIFY(w.ListBox->onSizeBoundary(x));
+            QVERIFY(d.listView()->onSizeBoundary(x));
         }
-        QVERIFY(!w.ListBox->onSizeBoundary(boundary + 2));
-        QVERIFY(!w.ListBox->onSizeBoundary(boundary - 2));
+        QVERIFY(!d.listView()->onSizeBoundary(boundary + 2));
+        QVERIFY(!d.listView()->onSizeBoundary(boundary - 2));
         QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(boundary, 5));
-        QVERIFY(w.ListBox->draggingSizeColumn());
+        QVERIFY(d.listView()->draggingSizeColumn());
         QMouseEvent move(QEvent::MouseMove, QPointF(101, 5), viewport->mapToGlobal(QPointF(101, 5)),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
-        QCOMPARE(w.Settings.PaddingForSize, 81);
+        QCOMPARE(d.settings().PaddingForSize, 81);
         QMouseEvent tooFar(QEvent::MouseMove, QPointF(100, 5),
                            viewport->mapToGlobal(QPointF(100, 5)), Qt::NoButton, Qt::LeftButton,
                            Qt::NoModifier);
         QApplication::sendEvent(viewport, &tooFar);
-        QCOMPARE(w.Settings.PaddingForSize, 81); // never narrower than 81
+        QCOMPARE(d.settings().PaddingForSize, 81); // never narrower than 81
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 5));
-        QVERIFY(!w.ListBox->draggingSizeColumn());
-        w.CheckBoxShowSize->setChecked(false);
-        QVERIFY(!w.ListBox->onSizeBoundary(101)); // without the size column there is no boundary
+        QVERIFY(!d.listView()->draggingSizeColumn());
+        d.setOption(Option::ShowSize, false);
+        QVERIFY(!d.listView()->onSizeBoundary(101)); // without the size column there is no boundary
     }
 
     void searchTakesItsInputsFromTheControls() {
@@ -945,21 +927,22 @@ private slots:
         TMainForm::Services s = services();
         s.adjustScan = [&](ScanOptions& o) { seen = o; };
         TMainForm w({}, s);
+        WindowDriver d(w);
         QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(m_dir.path());
-        w.ComboBoxMinSize->setEditText("0.5");
-        w.CheckBoxSearchInSubfolders->setChecked(false);
-        w.CheckBoxAnalysis->setChecked(true);
-        w.CheckBoxCompareModified->setChecked(true);
-        w.ComboBoxCompareModified->setCurrentIndex(PeriodThisMonth);
-        w.CheckBoxCompareAccessed->setChecked(true);
-        w.ComboBoxCompareAccessed->setCurrentIndex(PeriodEarlier);
-        QVERIFY(w.ComboBoxCompareModified->isEnabled());
-        w.CheckBoxCompareModified->setChecked(
-            false); // unchecked again: its list is disabled, its pick kept
-        QVERIFY(!w.ComboBoxCompareModified->isEnabled());
-        QCOMPARE(w.ComboBoxCompareModified->currentIndex(), int{PeriodThisMonth});
-        w.ButtonStartStop->click();
+        d.typeFolder(m_dir.path());
+        d.typeMinSize("0.5");
+        d.setOption(Option::SearchInSubfolders, false);
+        d.setOption(Option::Analysis, true);
+        d.setOption(Option::CompareModified, true);
+        d.pick(Box::ModifiedPeriod, PeriodThisMonth);
+        d.setOption(Option::CompareAccessed, true);
+        d.pick(Box::AccessedPeriod, PeriodEarlier);
+        QVERIFY(d.box(Box::ModifiedPeriod)->isEnabled());
+        d.setOption(Option::CompareModified,
+                    false); // unchecked again: its list is disabled, its pick kept
+        QVERIFY(!d.box(Box::ModifiedPeriod)->isEnabled());
+        QCOMPARE(d.box(Box::ModifiedPeriod)->currentIndex(), int{PeriodThisMonth});
+        d.pressStartStop();
         QVERIFY(finished.count() > 0 || finished.wait(10000));
         QCOMPARE(seen.root, m_dir.path().toStdString());
         QCOMPARE(seen.minSizeBytes, std::int64_t{524288});
@@ -975,76 +958,76 @@ private slots:
 
     void menuAddresses() {
         TMainForm w({}, services());
-        w.LanguageItems[LangPolish]->trigger();
-        w.MenuCheckUpdate->trigger();
-        w.MenuHelpOnline->trigger();
-        QCOMPARE(m_rec.opened.size(), 2);
-        QCOMPARE(m_rec.opened[0].toString(),
-                 w.WebsiteUrl + "/check_version.php?version=120&language=5");
-        QCOMPARE(m_rec.opened[1].toString(), w.WebsiteUrl + "/help.html");
+        WindowDriver d(w);
+        d.chooseLanguage(LangPolish);
+        d.choose(Item::CheckUpdate);
+        d.choose(Item::HelpOnline);
+        QCOMPARE(m_desktop.opened.size(), 2);
+        QCOMPARE(m_desktop.opened[0].toString(),
+                 d.websiteUrl() + "/check_version.php?version=120&language=5");
+        QCOMPARE(m_desktop.opened[1].toString(), d.websiteUrl() + "/help.html");
     }
 
     void listShowsRowsAndFollowsTheNewestAtEveryDelivery() {
         constexpr int Files = 50000;
         const QString root = manyFiles(Files);
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // With autoscroll the list follows the newest row; without it the user holds the list at
         // its end. Either way the rows must stay on screen while the list grows beneath them.
         for (const bool autoscroll : {true, false}) {
-            w.CheckBoxAutoscrollList->setChecked(autoscroll);
+            d.setOption(Option::AutoscrollList, autoscroll);
             int samples = 0;
             int blank = 0;
             int behind = 0;
             // Each delivery is looked at on the next turn of the event loop, as the user sees it.
             const auto look = [&] {
                 ++samples;
-                blank += ShowsARow(w.ListBox) ? 0 : 1;
-                const QModelIndex last = w.Model->index(w.Model->rowCount() - 1);
-                const bool newestShown = w.ListBox->currentIndex() == last &&
-                                         w.ListBox->selectionModel()->isSelected(last) &&
-                                         lastRowInView(w);
+                blank += ShowsARow(d.listView()) ? 0 : 1;
+                const bool newestShown = d.rowSelected(d.rowCount() - 1) && lastRowInView(d);
                 behind += autoscroll && !newestShown ? 1 : 0;
                 if (!autoscroll) {
-                    w.ListBox->scrollToBottom();
+                    d.listView()->scrollToBottom();
                 }
             };
             int deliveries = 0;
-            const auto watch = connect(w.Model, &QAbstractItemModel::rowsInserted, this, [&] {
-                ++deliveries;
-                QTimer::singleShot(0, this, look);
-            });
+            const auto watch =
+                connect(d.listView()->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+                    ++deliveries;
+                    QTimer::singleShot(0, this, look);
+                });
             QSignalSpy finished(&w, &TMainForm::searchFinished);
             m_allow = 0;
             m_seen = 0;
-            w.ComboBoxPath->setEditText(root);
-            w.ComboBoxMinSize->setEditText("0");
-            w.ButtonStartStop->click();
+            d.typeFolder(root);
+            d.typeMinSize("0");
+            d.pressStartStop();
             for (int allowed = 2500; allowed < Files; allowed += 2500) {
-                const int before = w.Model->rowCount();
+                const int before = d.rowCount();
                 m_allow = allowed;
-                QTRY_VERIFY_WITH_TIMEOUT(w.Model->rowCount() > before, 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(d.rowCount() > before, 20000);
                 QTRY_COMPARE(samples, deliveries);
             }
             m_allow = INT_MAX;
             QVERIFY(finished.count() > 0 || finished.wait(20000));
             QTRY_COMPARE(samples, deliveries);
             disconnect(watch);
-            QCOMPARE(w.Model->rowCount(), Files);
+            QCOMPARE(d.rowCount(), Files);
             QVERIFY(samples >= 19);
             QCOMPARE(blank, 0);
             QCOMPARE(behind, 0);
-            QVERIFY(ShowsARow(w.ListBox));
+            QVERIFY(ShowsARow(d.listView()));
             if (autoscroll) {
-                QVERIFY(lastRowInView(w));
-                QCOMPARE(w.ListBox->currentIndex().row(), Files - 1);
-                QCOMPARE(w.LabelSizeInMiB->text(), QString("0.00 MiB"));
+                QVERIFY(lastRowInView(d));
+                QCOMPARE(d.currentRow(), Files - 1);
+                QCOMPARE(d.text(Text::SizeInMiB), QString("0.00 MiB"));
             }
         }
         // Assistive technology still sees a list of rows.
-        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.ListBox);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.listView());
         QVERIFY(list != nullptr && list->role() == QAccessible::List);
         QCOMPARE(list->tableInterface()->rowCount(), Files);
     }
@@ -1054,9 +1037,10 @@ private slots:
         TMainForm::Services s = services();
         s.adjustScan = [&](ScanOptions& o) { searched = o.minSizeBytes; };
         TMainForm w({}, s);
+        WindowDriver d(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.ComboBoxPath->setEditText(fixture());
+        d.typeFolder(fixture());
         const struct {
             const char* typed;
             std::int64_t bytes;
@@ -1064,11 +1048,11 @@ private slots:
             {"10", 10 * MiB}, {"5", 5 * MiB}, {"25", 25 * MiB}, {"1", MiB}, {"100", 100 * MiB}};
         for (const auto& c : cases) {
             QSignalSpy finished(&w, &TMainForm::searchFinished);
-            w.ComboBoxMinSize->setFocus();
-            w.ComboBoxMinSize->lineEdit()->clear();
-            QTest::keyClicks(w.ComboBoxMinSize, c.typed);
-            QCOMPARE(w.ComboBoxMinSize->currentText(), QString(c.typed));
-            QTest::keyClick(w.ComboBoxMinSize, Qt::Key_Return);
+            d.box(Box::MinSize)->setFocus();
+            d.box(Box::MinSize)->lineEdit()->clear();
+            QTest::keyClicks(d.box(Box::MinSize), c.typed);
+            QCOMPARE(d.box(Box::MinSize)->currentText(), QString(c.typed));
+            QTest::keyClick(d.box(Box::MinSize), Qt::Key_Return);
             QVERIFY(finished.count() > 0 || finished.wait(10000));
             QCOMPARE(searched, c.bytes);
         }
@@ -1076,15 +1060,15 @@ private slots:
 
     void enterStartsTheSearchWhereverTheFocusIs() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         const QString root = fixture();
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText("1");
-        QWidget* places[] = {
-            w.ComboBoxPath,   w.ComboBoxMinSize,         w.CheckBoxShowSize,
-            w.ListBox,        w.SpeedButtonUpdateDrives, w.PageControlHotSettings->tabBar(),
-            w.ButtonStartStop};
+        d.typeFolder(root);
+        d.typeMinSize("1");
+        QWidget* places[] = {d.box(Box::Path),   d.box(Box::MinSize),    d.option(Option::ShowSize),
+                             d.listView(),       d.updateDrivesButton(), d.pages()->tabBar(),
+                             d.startStopButton()};
         for (QWidget* place : places) {
             for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
                                                  std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
@@ -1098,19 +1082,19 @@ private slots:
         }
         // Enter in an open drop-down list picks the item and starts nothing; the next Enter
         // searches for what was picked.
-        w.ComboBoxPath->setEditText(root); // the update-drives button refilled the box
+        d.typeFolder(root); // the update-drives button refilled the box
         std::int64_t searched = -1;
-        connect(&w, &TMainForm::searchStarted, this, [&] { searched = w.MinSizeBytes; });
+        connect(&w, &TMainForm::searchStarted, this, [&] { searched = d.minSizeBytes(); });
         QSignalSpy started(&w, &TMainForm::searchStarted);
-        w.ComboBoxMinSize->setFocus();
-        w.ComboBoxMinSize->showPopup();
-        QAbstractItemView* list = w.ComboBoxMinSize->view();
+        d.box(Box::MinSize)->setFocus();
+        d.box(Box::MinSize)->showPopup();
+        QAbstractItemView* list = d.box(Box::MinSize)->view();
         QTRY_VERIFY(list->isVisible());
         list->setCurrentIndex(list->model()->index(3, 0)); // "500"
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(!list->isVisible());
         QCOMPARE(started.count(), 0);
-        QCOMPARE(w.ComboBoxMinSize->currentText(), QString("500"));
+        QCOMPARE(d.box(Box::MinSize)->currentText(), QString("500"));
         QSignalSpy finished(&w, &TMainForm::searchFinished);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(started.count(), 1);
@@ -1120,11 +1104,12 @@ private slots:
 
     void longSizeTextsNeverRunIntoThePath() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, 600, RowHeight);
-        option.palette = w.ListBox->palette();
-        option.font = w.ListBox->font();
-        option.widget = w.ListBox;
+        option.palette = d.listView()->palette();
+        option.font = d.listView()->font();
+        option.widget = d.listView();
         const QColor base = option.palette.color(QPalette::Base);
         // The ink columns of row 0 right of the picture, with the file's path and size given.
         const auto inkColumns = [&](const std::string& path, std::int64_t size) {
@@ -1135,7 +1120,7 @@ private slots:
             image.fill(base);
             {
                 QPainter p(&image);
-                w.RowDelegate->paint(&p, option, model.index(0));
+                d.paintWithListPainter(p, option, model.index(0));
             }
             std::vector<int> columns;
             for (int x = 20; x < image.width(); ++x) {
@@ -1156,7 +1141,7 @@ private slots:
                      {1048575989515LL, 80}, // 999999.99 MiB
                      {20943218115LL, 200}}; // a wide column takes it whole
         for (const auto& c : cases) {
-            w.Settings.PaddingForSize = c.padding;
+            d.editSettings().PaddingForSize = c.padding;
             const std::vector<int> size = inkColumns("", c.bytes);
             const std::vector<int> both = inkColumns("/WWWW", c.bytes);
             QVERIFY(!size.empty());
@@ -1168,8 +1153,7 @@ private slots:
                     break;
                 }
             }
-            const QString text =
-                QString::fromUtf8(ListSizeText(c.bytes, LangEnglish, w.UserLocale));
+            const QString text = QString::fromUtf8(ListSizeText(c.bytes, LangEnglish, d.locale()));
             const QString what = text + " at " + QString::number(c.padding);
             // The whole size text is drawn, and the path begins clear of it.
             const QImage probe(1, 1, QImage::Format_ARGB32);
@@ -1177,21 +1161,22 @@ private slots:
             QVERIFY2(sizeRight >= 20 + textWidth - 4, qPrintable(what));
             QVERIFY2(pathLeft >= sizeRight + 4, qPrintable(what));
             QVERIFY2(pathLeft >= 20 + c.padding, qPrintable(what));
-            QCOMPARE(w.Settings.PaddingForSize, c.padding); // the stored column is never widened
+            QCOMPARE(d.settings().PaddingForSize, c.padding); // the stored column is never widened
         }
     }
 
     void pagePicturesFromTheFirstShowWithoutAShift() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTabWidget* pages = w.PageControlHotSettings;
+        QTabWidget* pages = d.pages();
         QVERIFY(!pages->tabIcon(0).isNull());
         QVERIFY(!pages->tabIcon(1).isNull());
-        const QRect details = w.GroupBoxDetails->geometry();
+        const QRect details = d.detailsGroup()->geometry();
         QVERIFY(SearchTo(w, fixture(), "1"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCOMPARE(w.GroupBoxDetails->geometry(), details);
+        QCOMPARE(d.detailsGroup()->geometry(), details);
         // Where a language drops the pictures the pages keep their height.
         const int high = pages->tabBar()->sizeHint().height();
         pages->setTabIcon(0, QIcon());
@@ -1239,9 +1224,10 @@ private slots:
         }
         const QString root = fixture();
         TMainForm w({}, services()); // its own locale, as the window builds it
+        WindowDriver d(w);
         QVERIFY(SearchTo(w, root, "1"));
-        w.MenuAscending->trigger();
-        w.MenuFileSize->trigger();
+        d.choose(Item::Ascending);
+        d.choose(Item::FileSize);
         const struct {
             int format;
             int encoding;
@@ -1256,38 +1242,28 @@ private slots:
             {2, 0, "--format csv", ".csv"},
             {2, 1, "--encoding utf16le", ".csv"}};
         for (const auto& pair : pairs) {
-            ExportInput base;
-            base.files = &w.Model->files();
-            base.order = &w.Model->order();
-            base.searchRoot = w.SearchRoot;
-            base.foundTotalSize = w.FoundTotalSize;
-            base.lang = w.Settings.Lang;
-            base.locale = w.UserLocale;
-            base.today = NowLocal();
-            base.websiteAddress = w.WebsiteAddress.toStdString();
-            base.websiteUrl = w.WebsiteUrl.toStdString();
-            TExportForm dialog(base, m_dir.path(),
-                               [this](const QString& t, const QString& c, QMessageBox::Icon) {
-                                   m_rec.messages << c + ": " + t;
-                               });
-            // Each pair writes over the last pair's file of the same format.
-            dialog.AskYesNo = [](const QString&, const QString&, QMessageBox::Icon) {
-                return true;
-            };
-            const int lang = w.Settings.Lang; // from the locale, as on the command line
-            QVERIFY(dialog.EditPath->text().startsWith(m_dir.path() + "/" +
-                                                       Row(RowListOfFoundFiles, lang) + " "));
-            QVERIFY(dialog.EditPath->text().endsWith(".txt"));
-            QVERIFY(!dialog.EditPath->text().mid(m_dir.path().size() + 1).contains('/'));
-            QVERIFY(dialog.CheckBoxShowFullPath->isChecked());
-            QVERIFY(!dialog.CheckBoxSizeInMiB->isChecked());
-            dialog.ComboBoxFileFormat->setCurrentIndex(pair.format);
-            dialog.ComboBoxCharacterEncoding->setCurrentIndex(pair.encoding);
+            // Each pair writes over the last pair's file of the same format: Yes to that.
+            m_desktop.answers = {true};
+            m_desktop.messages.clear();
+            const int lang = d.settings().Lang; // from the locale, as on the command line
             const QString mine = m_dir.path() + "/dialog" + pair.ext;
-            dialog.EditPath->setText(mine);
-            m_rec.messages.clear();
-            QVERIFY(dialog.ButtonExportClick());
-            QCOMPARE(m_rec.messages,
+            bool exported = false;
+            QVERIFY(d.exportWith([&](TExportForm& dialog) {
+                // The window offers the list in the home folder.
+                const QString home = QDir::homePath();
+                QVERIFY(dialog.EditPath->text().startsWith(home + "/" +
+                                                           Row(RowListOfFoundFiles, lang) + " "));
+                QVERIFY(dialog.EditPath->text().endsWith(".txt"));
+                QVERIFY(!dialog.EditPath->text().mid(home.size() + 1).contains('/'));
+                QVERIFY(dialog.CheckBoxShowFullPath->isChecked());
+                QVERIFY(!dialog.CheckBoxSizeInMiB->isChecked());
+                dialog.ComboBoxFileFormat->setCurrentIndex(pair.format);
+                dialog.ComboBoxCharacterEncoding->setCurrentIndex(pair.encoding);
+                dialog.EditPath->setText(mine);
+                exported = dialog.ButtonExportClick();
+            }));
+            QVERIFY(exported);
+            QCOMPARE(m_desktop.messageTexts(),
                      QStringList{Row(RowInformation, lang) + ": " + Row(RowExportCompleted, lang)});
 
             const QString theirs = m_dir.path() + "/cli" + pair.ext;
@@ -1307,10 +1283,7 @@ private slots:
         const FoundFiles none;
         ExportInput base;
         base.files = &none;
-        TExportForm dialog(base, m_dir.path(),
-                           [this](const QString& t, const QString& c, QMessageBox::Icon) {
-                               m_rec.messages << c + ": " + t;
-                           });
+        TExportForm dialog(base, m_dir.path(), m_desktop.services().messageBox);
         dialog.EditPath->setText("/a.txt.files/list.txt");
         dialog.ComboBoxFileFormat->setCurrentIndex(1);
         QCOMPARE(dialog.EditPath->text(), QString("/a.htm.files/list.htm"));
@@ -1327,8 +1300,9 @@ private slots:
         dialog.EditPath->setText(m_dir.path() + "/no/such/folder/x.txt");
         QVERIFY(!dialog.ButtonExportClick());
         // The system's reason comes with the message.
-        QCOMPARE(m_rec.messages, QStringList{Row(RowError) + ": " + Row(RowFileNotCreated) + "\n" +
-                                             QString::fromLocal8Bit(ErrorText(ENOENT))});
+        QCOMPARE(m_desktop.messageTexts(),
+                 QStringList{Row(RowError) + ": " + Row(RowFileNotCreated) + "\n" +
+                             QString::fromLocal8Bit(ErrorText(ENOENT))});
         // Another user's link in a folder that everyone may write in: named, and not followed.
         if (const std::optional<uid_t> other = OtherUser()) {
             const QString shared = m_dir.path() + "/shared";
@@ -1340,10 +1314,10 @@ private slots:
             QCOMPARE(::lchown(QFile::encodeName(shared + "/list.txt").constData(), *other,
                               static_cast<gid_t>(-1)),
                      0);
-            m_rec.messages.clear();
+            m_desktop.messages.clear();
             dialog.EditPath->setText(shared + "/list.txt");
             QVERIFY(!dialog.ButtonExportClick());
-            QCOMPARE(m_rec.messages,
+            QCOMPARE(m_desktop.messageTexts(),
                      QStringList{Row(RowError) + ": " + Row(RowFileNotCreated) + "\n" + shared +
                                  "/list.txt: " + Row(RowForeignLink)});
             QVERIFY(!QFile::exists(victim));
@@ -1404,10 +1378,7 @@ private slots:
         const FoundFiles none;
         ExportInput base;
         base.files = &none;
-        TExportForm dialog(base, folder.path(),
-                           [this](const QString& t, const QString& c, QMessageBox::Icon) {
-                               m_rec.messages << c + ": " + t;
-                           });
+        TExportForm dialog(base, folder.path(), m_desktop.services().messageBox);
         QStringList questions;
         dialog.AskYesNo = [&](const QString& t, const QString& c, QMessageBox::Icon icon) {
             questions << c + ": " + t;
@@ -1431,7 +1402,7 @@ private slots:
         if (formatAfter >= 0) {
             dialog.ComboBoxFileFormat->setCurrentIndex(formatAfter);
         }
-        m_rec.messages.clear();
+        m_desktop.messages.clear();
         QCOMPARE(dialog.ButtonExportClick(), written);
 
         const QStringList expectedQuestions =
@@ -1442,15 +1413,16 @@ private slots:
         const bool declined = !asked.isEmpty() && !yes;
         if (declined) {
             // Nothing written, nothing said, and the dialog stays for another name.
-            QVERIFY(m_rec.messages.isEmpty());
+            QVERIFY(m_desktop.messages.isEmpty());
             QVERIFY(dialog.isVisible());
             QFile f(folder.filePath(asked));
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), before);
         } else {
             QVERIFY(!dialog.isVisible());
-            QCOMPARE(m_rec.messages.size(), 1);
-            QCOMPARE(m_rec.messages.constFirst().startsWith(Row(RowInformation) + ": "), written);
+            QCOMPARE(m_desktop.messages.size(), 1);
+            QCOMPARE(m_desktop.messageTexts().constFirst().startsWith(Row(RowInformation) + ": "),
+                     written);
         }
         if (written) {
             QFile f(ExportTargetPath(dialog.EditPath->text().toStdString(),
@@ -1482,33 +1454,34 @@ private slots:
             }
         };
         TMainForm w({}, s);
+        WindowDriver d(w);
         QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText("0");
-        w.ButtonStartStop->click();
+        d.typeFolder(root);
+        d.typeMinSize("0");
+        d.pressStartStop();
         QTRY_VERIFY_WITH_TIMEOUT(held.load(), 10000);
-        w.ButtonStartStop->click(); // Stop: the walker stays stuck
+        d.pressStartStop(); // Stop: the walker stays stuck
         // A watchdog, so that a window waiting for the walker fails instead of hanging.
         GateWatchdog watchdog(open);
-        w.ButtonStartStop->click(); // Start again
+        d.pressStartStop(); // Start again
         const bool startedWhileStuck = !open.load();
         QVERIFY(finished.count() > 0 || finished.wait(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(w.isSearching(), false, 10000);
-        const int listed = w.Model->rowCount();
+        QTRY_COMPARE_WITH_TIMEOUT(d.searching(), false, 10000);
+        const int listed = d.rowCount();
         open = true;
         watchdog.join();
         QVERIFY(startedWhileStuck);
         QVERIFY(!watchdog.opened());
         QCOMPARE(runs, 2);
         QCOMPARE(listed, 5);
-        QCOMPARE(w.FoundCount, 5);
+        QCOMPARE(d.foundCount(), 5);
         // The old walk's end arrives late and changes nothing: once its workers are gone,
         // whatever they left for the window has been delivered.
         QTRY_VERIFY_WITH_TIMEOUT(oldWalkGone.load(), 10000);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        QCOMPARE(w.Model->rowCount(), 5);
-        QCOMPARE(w.FoundCount, 5);
+        QCOMPARE(d.rowCount(), 5);
+        QCOMPARE(d.foundCount(), 5);
     }
 
     // Closing the window mid-search with a walker stuck in a system call (a dead network mount):
@@ -1530,9 +1503,10 @@ private slots:
             };
         };
         auto* w = new TMainForm({}, s);
-        w->ComboBoxPath->setEditText(root);
-        w->ComboBoxMinSize->setEditText("0");
-        w->ButtonStartStop->click();
+        WindowDriver d(*w);
+        d.typeFolder(root);
+        d.typeMinSize("0");
+        d.pressStartStop();
         QTRY_VERIFY_WITH_TIMEOUT(held.load(), 10000);
         // A watchdog, so that a window waiting for the walker fails instead of hanging.
         GateWatchdog watchdog(open);

@@ -3,6 +3,7 @@
 // something, the context menu of a row, and the folders a search could not read.
 
 #include "DarkPalette.h"
+#include "FakeDesktop.h"
 #include "LanguageTable.h"
 #include "QtLocale.h"
 #include "QuietServices.h"
@@ -11,6 +12,7 @@
 #include "TextFormat.h"
 #include "UnitAbout.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 #include "WindowSearch.h"
 #include "WrapCheckBox.h"
 
@@ -52,6 +54,9 @@
 #include <unistd.h>
 
 namespace {
+
+using Item = WindowDriver::Item;
+using Text = WindowDriver::Text;
 
 // Sets the modification and access times of `path` to local times.
 void Touch(const QString& path, const QDateTime& modified, const QDateTime& accessed) {
@@ -138,43 +143,25 @@ class PanelAndActionsTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QStringList m_messages;
-    QList<QByteArray> m_revealed;
-    QList<QByteArray> m_properties;
-    QList<QUrl> m_opened;
-    bool m_desktopOpens = true;
-    bool m_fileManagerProperties = true;
+    FakeDesktop m_desktop;
     std::atomic<int> m_allow{INT_MAX};
 
     TMainForm::Services services() {
-        TMainForm::Services s;
-        s.messageBox = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
-            m_messages << caption + ": " + text;
-        };
-        s.reveal = [this](const QByteArray& p, const std::function<void(bool)>& done) {
-            m_revealed << p;
-            done(m_desktopOpens);
-        };
-        s.openUrl = [this](const QUrl& u, const std::function<void(bool)>& done) {
-            m_opened << u;
-            done(m_desktopOpens);
-        };
-        s.properties = [this](const QByteArray& p) {
-            m_properties << p;
-            return m_fileManagerProperties;
-        };
-        s.volumes = [] {
-            return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1", DriveKind::Fixed}};
-        };
-        s.notify = [](const QString&, const QString&) {};
-        s.trayAvailable = false;
+        TMainForm::Services s = m_desktop.services();
         s.adjustScan = FilesBeyondWait(m_allow);
         return s;
+    }
+
+    // Whether the desktop opens what it is asked to show or open.
+    void desktopOpens(bool opens) {
+        m_desktop.revealWorks = opens;
+        m_desktop.openWorks = opens;
     }
 
     // Opens the About box from the window's menu and presses its Website button; false when
     // no About box came up.
     static bool pressAboutWebsite(TMainForm& w) {
+        WindowDriver d(w);
         bool pressed = false;
         // Runs inside the About box's own event loop, once the box is up.
         QTimer::singleShot(0, &w, [&pressed] {
@@ -187,17 +174,8 @@ class PanelAndActionsTest : public QObject {
                 modal->close(); // whatever came up, so that the test goes on
             }
         });
-        w.MenuAbout->trigger();
+        d.choose(Item::About);
         return pressed;
-    }
-
-    int rowOf(TMainForm& w, const std::string& name) {
-        for (int r = 0; r < w.Model->rowCount(); ++r) {
-            if (w.Model->fileAt(r)->FileName == name) {
-                return r;
-            }
-        }
-        return -1;
     }
 
     // A read-only hidden file, a plain one, and one whose name is not UTF-8.
@@ -215,7 +193,8 @@ class PanelAndActionsTest : public QObject {
 
     // Every text of the left panel is whole, none touches another, nothing leaves the panel.
     void checkPanel(TMainForm& w, const QString& where) {
-        QWidget* panel = w.Panel;
+        WindowDriver d(w);
+        QWidget* panel = d.panel();
         QList<QWidget*> texts;
         for (QWidget* child : panel->findChildren<QWidget*>()) {
             const bool text = qobject_cast<QLabel*>(child) != nullptr ||
@@ -234,8 +213,8 @@ class PanelAndActionsTest : public QObject {
             texts << child;
         }
         QVERIFY2(texts.size() >= 10, qPrintable(where));
-        const QList<QLabel*> attributes{w.LabelReadOnly, w.LabelHidden, w.LabelArchival,
-                                        w.LabelSystem};
+        const QList<QLabel*> attributes{d.label(Text::ReadOnly), d.label(Text::Hidden),
+                                        d.label(Text::Archival), d.label(Text::System)};
         std::vector<QRect> inPanel;
         for (QWidget* t : texts) {
             const QString what = where + ": \"" + t->property("text").toString() + "\" (" +
@@ -263,17 +242,17 @@ class PanelAndActionsTest : public QObject {
                          qPrintable(what));
             }
         }
-        QTabBar* bar = w.PageControlHotSettings->tabBar();
+        QTabBar* bar = d.pages()->tabBar();
         QVERIFY2(bar->sizeHint().width() <= bar->width(),
                  qPrintable(where + ": page names squeezed"));
         for (QWidget* block :
-             std::initializer_list<QWidget*>{w.GroupBoxHotSettings, w.GroupBoxDetails}) {
-            QVERIFY2(!block->geometry().intersects(w.ButtonStartStop->geometry()),
+             std::initializer_list<QWidget*>{d.quickSettingsGroup(), d.detailsGroup()}) {
+            QVERIFY2(!block->geometry().intersects(d.startStopButton()->geometry()),
                      qPrintable(where + ": overlaps the button"));
         }
-        QVERIFY2(!w.GroupBoxHotSettings->geometry().intersects(w.GroupBoxDetails->geometry()),
+        QVERIFY2(!d.quickSettingsGroup()->geometry().intersects(d.detailsGroup()->geometry()),
                  qPrintable(where));
-        QVERIFY2(panel->rect().contains(w.ButtonStartStop->geometry()),
+        QVERIFY2(panel->rect().contains(d.startStopButton()->geometry()),
                  qPrintable(where + ": button cut"));
     }
 
@@ -287,12 +266,9 @@ private slots:
         std::filesystem::remove_all(QFile::encodeName(m_dir.path()).toStdString());
     }
     void init() {
-        m_messages.clear();
-        m_revealed.clear();
-        m_properties.clear();
-        m_opened.clear();
-        m_desktopOpens = true;
-        m_fileManagerProperties = true;
+        m_desktop.clear();
+        desktopOpens(true);
+        m_desktop.propertiesWork = true;
         m_allow = INT_MAX;
     }
 
@@ -306,6 +282,7 @@ private slots:
         Touch(root + "/.dated.bin", QDateTime(QDate(2026, 9, 24), QTime(23, 59, 59)),
               QDateTime(QDate(2026, 10, 26), QTime(22, 58, 57)));
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.resize(w.minimumSize()); // the least room the window ever gets
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -315,14 +292,14 @@ private slots:
         for (int lang :
              {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish}) {
             for (const char* locale : {ownLocale[lang], "de_DE", "pl_PL"}) {
-                w.UserLocale = LongDates(locale);
-                w.LanguageItems[lang]->trigger();
-                w.ListBox->setCurrentIndex(w.Model->index(0));
-                w.ListBoxClick();
-                QVERIFY(w.LabelReadOnly->font().bold()); // the widest form of the attributes
-                QVERIFY(w.LabelDateOfModified->text().contains("2026"));
+                d.setLocale(LongDates(locale));
+                d.chooseLanguage(lang);
+                d.clickRow(0);
+                QVERIFY(
+                    d.label(Text::ReadOnly)->font().bold()); // the widest form of the attributes
+                QVERIFY(d.text(Text::DateOfModified).contains("2026"));
                 for (int page = 0; page < 2; ++page) {
-                    w.PageControlHotSettings->setCurrentIndex(page);
+                    d.pages()->setCurrentIndex(page);
                     SettleLayouts();
                     const QString where = Row(RowPageBasic + page, lang) + ", " + locale;
                     w.resize(w.width(), w.minimumHeight()); // as low as the window may be
@@ -346,9 +323,9 @@ private slots:
         QVERIFY(QFile::remove(root + "/.dated.bin"));
         for (int lang :
              {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish}) {
-            w.LanguageItems[lang]->trigger();
+            d.chooseLanguage(lang);
             SettleLayouts();
-            QCOMPARE(w.LabelAttributes->text(), Row(RowFileGone, lang));
+            QCOMPARE(d.text(Text::Attributes), Row(RowFileGone, lang));
             checkPanel(w, "gone, " + Row(RowPageBasic, lang));
         }
     }
@@ -358,31 +335,32 @@ private slots:
     // way but keeps its number, as does the folder being read.
     void statusBarTextsAreWholeAtTheLeastWidth() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.resize(w.minimumSize());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.FoundCount = 1234567;
-        w.FoundTotalSize = 21990232555520; // 20 TiB
+        std::vector<UnreadableFolder> unreadable;
         for (int i = 0; i < 23; ++i) {
-            w.UnreadableFolders.push_back({"/srv/locked" + std::to_string(i), EACCES});
+            unreadable.push_back({"/srv/locked" + std::to_string(i), EACCES});
         }
+        d.setFound(1234567, 21990232555520 /* 20 TiB */, std::move(unreadable));
         for (int lang :
              {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish}) {
-            w.LanguageItems[lang]->trigger();
+            d.chooseLanguage(lang);
             SettleLayouts();
             const QString where = Row(RowPageBasic, lang);
-            for (QLabel* whole : {w.StatusPanels[0], w.StatusPanels[1], w.StatusPanels[2]}) {
+            for (QLabel* whole : {d.statusPanel(0), d.statusPanel(1), d.statusPanel(2)}) {
                 const QRect inBar(whole->mapTo(w.statusBar(), QPoint(0, 0)), whole->size());
                 QVERIFY2(whole->width() >= whole->sizeHint().width(),
                          qPrintable(where + ": " + whole->text()));
                 QVERIFY2(w.statusBar()->rect().contains(inBar),
                          qPrintable(where + ": " + whole->text()));
             }
-            QVERIFY(w.StatusUnreadable->isVisible());
-            QVERIFY2(w.StatusUnreadable->shownText().endsWith(" 23"),
-                     qPrintable(where + ": " + w.StatusUnreadable->shownText()));
-            const QRect unreadable(w.StatusUnreadable->mapTo(w.statusBar(), QPoint(0, 0)),
-                                   w.StatusUnreadable->size());
+            QVERIFY(d.unreadableCount()->isVisible());
+            QVERIFY2(d.unreadableCount()->shownText().endsWith(" 23"),
+                     qPrintable(where + ": " + d.unreadableCount()->shownText()));
+            const QRect unreadable(d.unreadableCount()->mapTo(w.statusBar(), QPoint(0, 0)),
+                                   d.unreadableCount()->size());
             QVERIFY2(w.statusBar()->rect().contains(unreadable), qPrintable(where));
         }
     }
@@ -391,12 +369,13 @@ private slots:
     // buttons (the current one pressed), the flat one frames only the current page.
     void pageLooksDiffer() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTabBar* bar = w.PageControlHotSettings->tabBar();
+        QTabBar* bar = d.pages()->tabBar();
         QList<QImage> looks;
         for (int look = 0; look < 3; ++look) {
-            w.SetHotSettingsStyle(look);
+            d.setPageLook(look);
             SettleLayouts();
             looks << bar->grab().toImage();
         }
@@ -404,7 +383,7 @@ private slots:
         QVERIFY(looks[1] != looks[2]);
         QVERIFY(looks[0] != looks[2]);
         // Flat: the page that is not shown has no frame, only the bar's own background.
-        w.SetHotSettingsStyle(2);
+        d.setPageLook(2);
         SettleLayouts();
         const QImage flat = bar->grab().toImage();
         const QRect other = bar->tabRect(1 - bar->currentIndex()).adjusted(3, 3, -3, -3);
@@ -418,16 +397,17 @@ private slots:
     // every language, whatever the look of the pages.
     void pageNamesKeepTheirPicturesInEveryLanguage() {
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.resize(w.minimumSize());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.width(), 800);
-        QTabBar* bar = w.PageControlHotSettings->tabBar();
+        QTabBar* bar = d.pages()->tabBar();
         for (int look = 0; look < 3; ++look) {
-            w.SetHotSettingsStyle(look);
+            d.setPageLook(look);
             for (int lang : {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian,
                              LangPolish}) {
-                w.LanguageItems[lang]->trigger();
+                d.chooseLanguage(lang);
                 SettleLayouts();
                 QVERIFY(bar->sizeHint().width() <= bar->width());
                 for (int page = 0; page < 2; ++page) {
@@ -455,16 +435,18 @@ private slots:
     void attributeLabelsAreGreyWhenUnsetOrLocked() {
         const QString root = fixture("colours");
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(SearchTo(w, root, "1"));
-        w.ListBox->setCurrentIndex(w.Model->index(rowOf(w, ".hidden.iso")));
+        d.moveToRow(d.rowOf(".hidden.iso"));
         const QColor disabled =
-            w.LabelArchival->palette().color(QPalette::Disabled, QPalette::WindowText);
+            d.label(Text::Archival)->palette().color(QPalette::Disabled, QPalette::WindowText);
         QVERIFY(!Greenish(disabled));
-        QVERIFY(HasColour(w.LabelReadOnly->grab().toImage(), Greenish)); // set: green and bold
-        QVERIFY(w.LabelReadOnly->font().bold());
-        for (QLabel* unset : {w.LabelArchival, w.LabelSystem}) {
+        QVERIFY(
+            HasColour(d.label(Text::ReadOnly)->grab().toImage(), Greenish)); // set: green and bold
+        QVERIFY(d.label(Text::ReadOnly)->font().bold());
+        for (QLabel* unset : {d.label(Text::Archival), d.label(Text::System)}) {
             const QImage image = unset->grab().toImage();
             QVERIFY(!unset->isEnabled() && !unset->font().bold());
             QVERIFY2(!HasColour(image, Greenish),
@@ -476,17 +458,17 @@ private slots:
         // colour.
         m_allow = 0;
         QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ButtonStartStop->click();
-        QVERIFY(!w.GroupBoxDetails->isEnabled());
-        for (QLabel* set : {w.LabelReadOnly, w.LabelHidden}) {
+        d.pressStartStop();
+        QVERIFY(!d.detailsGroup()->isEnabled());
+        for (QLabel* set : {d.label(Text::ReadOnly), d.label(Text::Hidden)}) {
             QVERIFY(set->font().bold());
             QVERIFY2(!HasColour(set->grab().toImage(), Greenish),
                      qPrintable(set->text() + " stays green while locked"));
         }
         m_allow = INT_MAX;
         QVERIFY(finished.wait(20000));
-        w.ListBox->setCurrentIndex(w.Model->index(rowOf(w, ".hidden.iso")));
-        QVERIFY(HasColour(w.LabelHidden->grab().toImage(), Greenish));
+        d.moveToRow(d.rowOf(".hidden.iso"));
+        QVERIFY(HasColour(d.label(Text::Hidden)->grab().toImage(), Greenish));
     }
 
     // Set attributes stay green and readable when the desktop's colours change, dark or light.
@@ -496,16 +478,17 @@ private slots:
         const QPalette light = QApplication::style()->standardPalette();
         QApplication::setPalette(light);
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(SearchTo(w, root, "1"));
-        w.ListBox->setCurrentIndex(w.Model->index(rowOf(w, ".hidden.iso")));
+        d.moveToRow(d.rowOf(".hidden.iso"));
         const std::pair<const char*, QPalette> palettes[] = {
             {"light", light}, {"dark", DarkPalette()}, {"light again", light}};
         for (const auto& [name, palette] : palettes) {
             QApplication::setPalette(palette);
             QCoreApplication::processEvents();
-            for (QLabel* set : {w.LabelReadOnly, w.LabelHidden}) {
+            for (QLabel* set : {d.label(Text::ReadOnly), d.label(Text::Hidden)}) {
                 QVERIFY(set->isEnabled());
                 const QColor ink = set->palette().color(QPalette::WindowText);
                 const QColor ground = set->palette().color(QPalette::Window);
@@ -523,41 +506,42 @@ private slots:
         const QString root = fixture("desktop");
         Sized(root + "/data.xyz", 2 * MiB);
         TMainForm w({}, services());
-        w.SearchEngineUrl = "https://search.example";
+        WindowDriver d(w);
+        d.setSearchEngine("https://search.example");
         QVERIFY(SearchTo(w, root, "1"));
-        const int file = rowOf(w, "data.xyz");
+        const int file = d.rowOf("data.xyz");
         const QString path = root + "/data.xyz";
         const QString search = "https://search.example/search?q=filetype: .xyz";
-        const QString update = w.WebsiteUrl + "/check_version.php?version=120&language=";
+        const QString update = d.websiteUrl() + "/check_version.php?version=120&language=";
 
         // Where the desktop opens it, nothing is said.
-        w.RowAction(RowZone::Reveal, file);
-        w.RowAction(RowZone::WebSearch, file);
-        w.MenuHelpOnline->trigger();
-        w.MenuCheckUpdate->trigger();
+        d.actOnRow(RowZone::Reveal, file);
+        d.actOnRow(RowZone::WebSearch, file);
+        d.choose(Item::HelpOnline);
+        d.choose(Item::CheckUpdate);
         QVERIFY(pressAboutWebsite(w));
-        QCOMPARE(m_revealed.size(), 1);
-        QCOMPARE(m_opened.size(), 4);
-        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_desktop.revealed.size(), 1);
+        QCOMPARE(m_desktop.opened.size(), 4);
+        QVERIFY(m_desktop.messages.isEmpty());
 
-        m_desktopOpens = false;
+        desktopOpens(false);
         for (int lang :
              {LangEnglish, LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish}) {
-            w.LanguageItems[lang]->trigger();
-            m_messages.clear();
-            w.RowAction(RowZone::Reveal, file);
-            w.RowAction(RowZone::WebSearch, file);
-            w.MenuHelpOnline->trigger();
-            w.MenuCheckUpdate->trigger();
+            d.chooseLanguage(lang);
+            m_desktop.messages.clear();
+            d.actOnRow(RowZone::Reveal, file);
+            d.actOnRow(RowZone::WebSearch, file);
+            d.choose(Item::HelpOnline);
+            d.choose(Item::CheckUpdate);
             QVERIFY(pressAboutWebsite(w));
             // What failed, and on a line of its own what it was.
             const QString error = Row(RowError, lang) + ": ";
             const QString address = Row(RowCannotOpenAddress, lang).trimmed() + "\n";
-            QCOMPARE(m_messages,
+            QCOMPARE(m_desktop.messageTexts(),
                      (QStringList{error + Row(RowCannotShowFile, lang).trimmed() + "\n" + path,
-                                  error + address + search, error + address + w.HelpUrl,
+                                  error + address + search, error + address + d.helpUrl(),
                                   error + address + update + QString::number(lang),
-                                  error + address + "https://" + w.WebsiteAddress}));
+                                  error + address + "https://" + d.websiteAddress()}));
         }
 
         // An answer that comes after the window has gone is dropped.
@@ -566,18 +550,19 @@ private slots:
         s.openUrl = [&late](const QUrl&, const std::function<void(bool)>& done) { late = done; };
         {
             TMainForm gone({}, s);
-            gone.MenuHelpOnline->trigger();
+            WindowDriver(gone).choose(Item::HelpOnline);
         }
         QVERIFY(late);
         late(false);
-        QCOMPARE(m_messages.size(), 5);
+        QCOMPARE(m_desktop.messages.size(), 5);
     }
 
     void ownPropertiesBoxForPlainAndGoneFiles() {
         const QString root = fixture("properties");
         TMainForm w({}, services());
+        WindowDriver d(w);
         QVERIFY(SearchTo(w, root, "1"));
-        m_fileManagerProperties = false;
+        m_desktop.propertiesWork = false;
         const struct {
             const char* name;
             QString attributes;
@@ -585,21 +570,21 @@ private slots:
             {"plain.bin", Row(RowAttributes) + ": " + Row(RowAttributesNone)},
             {".hidden.iso", Row(RowAttributes) + ": " + Row(RowReadOnly) + ", " + Row(RowHidden)}};
         for (const auto& c : cases) {
-            m_messages.clear();
-            w.RowAction(RowZone::Properties, rowOf(w, c.name));
-            QCOMPARE(m_messages.size(), 1);
-            const QStringList lines = m_messages[0].split('\n');
+            m_desktop.messages.clear();
+            d.actOnRow(RowZone::Properties, d.rowOf(c.name));
+            QCOMPARE(m_desktop.messages.size(), 1);
+            const QStringList lines = m_desktop.messageTexts()[0].split('\n');
             QCOMPARE(lines.first(), QString(c.name) + ": " + root + "/" + c.name);
             QCOMPARE(lines.last(), c.attributes);
         }
 
         // Gone since the search: what the search saw, and that it no longer exists; no attributes.
-        w.LanguageItems[LangGerman]->trigger();
+        d.chooseLanguage(LangGerman);
         QVERIFY(QFile::remove(root + "/plain.bin"));
-        m_messages.clear();
-        w.RowAction(RowZone::Properties, rowOf(w, "plain.bin"));
-        QCOMPARE(m_messages.size(), 1);
-        const QStringList lines = m_messages[0].split('\n');
+        m_desktop.messages.clear();
+        d.actOnRow(RowZone::Properties, d.rowOf("plain.bin"));
+        QCOMPARE(m_desktop.messages.size(), 1);
+        const QStringList lines = m_desktop.messageTexts()[0].split('\n');
         QCOMPARE(lines.last(), Row(RowFileGone, LangGerman));
         QVERIFY(lines.filter(Row(RowAttributes, LangGerman)).isEmpty());
         QVERIFY(lines.filter(Row(RowSize, LangGerman)).size() == 1);
@@ -608,22 +593,23 @@ private slots:
     void rightClickOnARowOpensItsMenu() {
         const QString root = fixture("menu");
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(SearchTo(w, root, "1"));
-        QCOMPARE(w.Model->rowCount(), 3);
-        const int odd = rowOf(w, "caf\xe9.bin");
+        QCOMPARE(d.rowCount(), 3);
+        const int odd = d.rowOf("caf\xe9.bin");
         QVERIFY(odd >= 0);
-        w.ListBox->setCurrentIndex(w.Model->index((odd + 1) % 3));
+        d.moveToRow((odd + 1) % 3);
 
         // A real right-click, through the window: the menu pops up on the row under the pointer.
-        QWidget* viewport = w.ListBox->viewport();
-        const QPoint at = w.ListBox->visualRect(w.Model->index(odd)).center();
+        QWidget* viewport = d.listView()->viewport();
+        const QPoint at = d.rowCentre(odd);
         QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, viewport->mapTo(&w, at));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu != nullptr);
-        QCOMPARE(w.ListBox->currentIndex().row(), odd);
+        QCOMPARE(d.currentRow(), odd);
         QStringList texts;
         for (QAction* a : menu->actions()) {
             texts << a->text();
@@ -635,13 +621,13 @@ private slots:
         QVERIFY(menu->actions()[5]->isSeparator());
         menu->close();
         // The menu key: the selected row's menu.
-        w.ListBox->setCurrentIndex(w.Model->index((odd + 1) % 3));
+        d.moveToRow((odd + 1) % 3);
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2),
                               viewport->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(viewport, &key);
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu != nullptr);
-        QCOMPARE(w.ListBox->currentIndex().row(), (odd + 1) % 3);
+        QCOMPARE(d.currentRow(), (odd + 1) % 3);
         menu->close();
         // Below the last row there is no file to act on.
         QTest::mouseClick(w.windowHandle(), Qt::RightButton, {},
@@ -652,8 +638,8 @@ private slots:
         const QByteArray bytes = QFile::encodeName(root) + "/caf\xe9.bin";
         for (int lang :
              {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
-            w.LanguageItems[lang]->trigger();
-            std::unique_ptr<QMenu> items(w.RowContextMenu(odd));
+            d.chooseLanguage(lang);
+            std::unique_ptr<QMenu> items(d.rowMenu(odd));
             QList<QAction*> actions = items->actions();
             QCOMPARE(actions.size(), 8);
             for (int i = 0; i < 5; ++i) {
@@ -673,17 +659,18 @@ private slots:
                 }
             }
             QCOMPARE(QApplication::clipboard()->text(), QFile::decodeName("caf\xe9.bin"));
-            QCOMPARE(m_revealed, QList<QByteArray>{bytes});
-            QCOMPARE(m_opened, QList<QUrl>{FileUrl(bytes)});
-            QCOMPARE(m_properties, QList<QByteArray>{bytes});
-            QVERIFY(m_messages.isEmpty());
+            QCOMPARE(m_desktop.revealed, QList<QByteArray>{bytes});
+            QCOMPARE(m_desktop.opened, QList<QUrl>{FileUrl(bytes)});
+            QCOMPARE(m_desktop.propertiesAsked, QList<QByteArray>{bytes});
+            QVERIFY(m_desktop.messages.isEmpty());
         }
         // A file that no program opens is named.
-        m_desktopOpens = false;
-        std::unique_ptr<QMenu> items(w.RowContextMenu(odd));
+        desktopOpens(false);
+        std::unique_ptr<QMenu> items(d.rowMenu(odd));
         items->actions()[1]->trigger();
-        QCOMPARE(m_messages, QStringList{Row(RowError) + ": " + Row(RowCannotOpenFile).trimmed() +
-                                         "\n" + QFile::decodeName(bytes)});
+        QCOMPARE(m_desktop.messageTexts(),
+                 QStringList{Row(RowError) + ": " + Row(RowCannotOpenFile).trimmed() + "\n" +
+                             QFile::decodeName(bytes)});
     }
 
     void foldersThatCouldNotBeReadAreCountedInTheStatusBar() {
@@ -699,15 +686,16 @@ private slots:
             chmod(QFile::encodeName(folder).constData(), 0);
         }
         TMainForm w({}, services());
-        QVERIFY(!w.StatusUnreadable->isVisibleTo(&w));
+        WindowDriver d(w);
+        QVERIFY(!d.unreadableCount()->isVisibleTo(&w));
         QVERIFY(PermissionOverride(false)); // the walk's workers start without it
         const bool searched = SearchTo(w, root, "1");
         QVERIFY(PermissionOverride(true));
         QVERIFY(searched);
-        QCOMPARE(w.Model->rowCount(), 1);
-        QVERIFY(w.StatusUnreadable->isVisibleTo(&w));
-        QCOMPARE(w.StatusUnreadable->text(), Row(RowUnreadableFolders) + "23");
-        QStringList tip = w.StatusUnreadable->toolTip().split('\n');
+        QCOMPARE(d.rowCount(), 1);
+        QVERIFY(d.unreadableCount()->isVisibleTo(&w));
+        QCOMPARE(d.unreadableCount()->text(), Row(RowUnreadableFolders) + "23");
+        QStringList tip = d.unreadableCount()->toolTip().split('\n');
         QCOMPARE(tip.size(), 21);
         QCOMPARE(tip.last(), Row(RowAndMore).arg(3));
         tip.removeLast();
@@ -715,9 +703,9 @@ private slots:
             QVERIFY2(locked.contains(line), qPrintable(line));
         }
         // A click on the count lists them all, each with the reason it could not be read.
-        QTest::mouseClick(w.StatusUnreadable, Qt::LeftButton);
-        QVERIFY(w.UnreadableDialog != nullptr && w.UnreadableDialog->isVisible());
-        auto* table = w.UnreadableDialog->findChild<QTableWidget*>();
+        QTest::mouseClick(d.unreadableCount(), Qt::LeftButton);
+        QVERIFY(d.unreadableList() != nullptr && d.unreadableList()->isVisible());
+        auto* table = d.unreadableList()->findChild<QTableWidget*>();
         QVERIFY(table != nullptr);
         QCOMPARE(table->rowCount(), 23);
         QStringList listed;
@@ -728,21 +716,21 @@ private slots:
         listed.sort();
         QCOMPARE(listed, locked);
         QCOMPARE(table->horizontalHeaderItem(1)->text(), Row(RowColumnReason));
-        w.LanguageItems[LangBelarusian]->trigger();
+        d.chooseLanguage(LangBelarusian);
         if (const QString shots = qEnvironmentVariable("BRONTELIX_SCREENSHOTS"); !shots.isEmpty()) {
             w.show();
             SettleLayouts();
             w.grab().save(shots + "/unreadable.png");
         }
-        QCOMPARE(w.StatusUnreadable->text(), Row(RowUnreadableFolders, LangBelarusian) + "23");
+        QCOMPARE(d.unreadableCount()->text(), Row(RowUnreadableFolders, LangBelarusian) + "23");
         QCOMPARE(table->horizontalHeaderItem(1)->text(), Row(RowColumnReason, LangBelarusian));
-        w.UnreadableDialog->close();
-        QCOMPARE(w.StatusUnreadable->toolTip().split('\n').last(),
+        d.unreadableList()->close();
+        QCOMPARE(d.unreadableCount()->toolTip().split('\n').last(),
                  Row(RowAndMore, LangBelarusian).arg(3));
 
         // A search that reads everything clears it.
         QVERIFY(SearchTo(w, root + "/locked00", "1"));
-        QVERIFY(!w.StatusUnreadable->isVisibleTo(&w));
+        QVERIFY(!d.unreadableCount()->isVisibleTo(&w));
         for (const QString& folder : locked) {
             chmod(QFile::encodeName(folder).constData(), 0755);
         }

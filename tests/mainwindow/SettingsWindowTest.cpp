@@ -1,6 +1,7 @@
 // The window's settings: the controls loaded from the store at start and stored on close.
 
 #include "DarkPalette.h"
+#include "FakeDesktop.h"
 #include "LanguageTable.h"
 #include "ListShowsARow.h"
 #include "QuietServices.h"
@@ -44,6 +45,11 @@
 
 namespace {
 
+using Box = WindowDriver::Box;
+using Item = WindowDriver::Item;
+using Menu = WindowDriver::Menu;
+using Option = WindowDriver::Option;
+
 // The best contrast between what `label` draws for its text and what lies under it, as the
 // dialog shows it: the dialog drawn with the label's text and without it, pixel by pixel.
 // 0 when the text draws nothing.
@@ -85,59 +91,53 @@ class SettingsWindowTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QStringList m_asked;
-    bool m_answer = false;
+    FakeDesktop m_desktop; // no volumes
 
     std::string folder() const { return (m_dir.path() + "/brontelix").toStdString(); }
 
     TMainForm::Services services() {
-        TMainForm::Services s;
-        s.messageBox = [](const QString&, const QString&, QMessageBox::Icon) {};
-        s.volumes = [] { return std::vector<MountedVolume>{}; };
-        s.notify = [](const QString&, const QString&) {};
-        s.trayAvailable = false;
+        TMainForm::Services s = m_desktop.services();
         s.settingsFolder = folder();
-        s.askYesNo = [this](const QString& text, const QString& caption, QMessageBox::Icon) {
-            m_asked << caption + ": " + text;
-            return m_answer;
-        };
         return s;
     }
 
 private slots:
     void init() {
         QDir(QString::fromStdString(folder())).removeRecursively();
-        m_asked.clear();
+        m_desktop.clear();
+        m_desktop.mounted.clear();
     }
 
     void firstRunOpensAt100AndTheNextStartGetsWhatWasLeft() {
         {
             TMainForm w({}, services());
+            WindowDriver d(w);
             QCOMPARE(w.pos(), QPoint(100, 100));
             QCOMPARE(w.size(), QSize(800, 585)); // the size the defaults store
-            QVERIFY(!w.SettingsUnavailable);
+            QVERIFY(!d.settingsUnavailable());
             w.show();
-            w.CheckBoxAnalysis->setChecked(true);
-            QVERIFY(!w.CheckBoxOneFileSystem->isChecked());
-            w.CheckBoxOneFileSystem->setChecked(true);
-            w.ComboBoxMinSize->setEditText("2.5");
-            w.ComboBoxCompareModified->setCurrentIndex(3);
-            w.LanguageClick(LangPolish);
+            d.setOption(Option::Analysis, true);
+            QVERIFY(!d.optionOn(Option::OneFileSystem));
+            d.setOption(Option::OneFileSystem, true);
+            d.typeMinSize("2.5");
+            d.pick(Box::ModifiedPeriod, 3);
+            d.chooseLanguage(LangPolish);
             w.move(140, 120);
             w.close();
         }
         TMainForm again({}, services());
-        QVERIFY(again.CheckBoxAnalysis->isChecked());
-        QVERIFY(again.Settings.Analyze);
-        QVERIFY(again.CheckBoxOneFileSystem->isChecked());
-        QVERIFY(again.Settings.OneFileSystem);
-        QCOMPARE(again.ComboBoxMinSize->currentIndex(), -1);
-        QCOMPARE(again.ComboBoxMinSize->currentText(), QString("2.5"));
-        QCOMPARE(again.ComboBoxCompareModified->currentIndex(), 3);
-        QCOMPARE(again.Settings.Lang, int(LangPolish));
-        QVERIFY(again.LanguageItems[LangPolish]->isChecked());
+        WindowDriver dAgain(again);
+        QVERIFY(dAgain.optionOn(Option::Analysis));
+        QVERIFY(dAgain.settings().Analyze);
+        QVERIFY(dAgain.optionOn(Option::OneFileSystem));
+        QVERIFY(dAgain.settings().OneFileSystem);
+        QCOMPARE(dAgain.box(Box::MinSize)->currentIndex(), -1);
+        QCOMPARE(dAgain.box(Box::MinSize)->currentText(), QString("2.5"));
+        QCOMPARE(dAgain.box(Box::ModifiedPeriod)->currentIndex(), 3);
+        QCOMPARE(dAgain.settings().Lang, int(LangPolish));
+        QVERIFY(dAgain.languageItem(LangPolish)->isChecked());
         QCOMPARE(again.pos(), QPoint(140, 120));
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(m_desktop.questions.isEmpty());
     }
 
     // The language menu lists every language once, by a caption that no language changes.
@@ -151,14 +151,15 @@ private slots:
             {"&Ukrainian (Українська)", LangUkrainian},
         };
         TMainForm w({}, services());
+        WindowDriver d(w);
         for (int lang : {LangEnglish, LangGerman}) {
-            w.LanguageClick(lang);
-            const QList<QAction*> items = w.MenuLanguage->actions();
+            d.chooseLanguage(lang);
+            const QList<QAction*> items = d.menu(Menu::Language)->actions();
             QCOMPARE(items.size(), qsizetype(std::size(expected)));
             for (std::size_t i = 0; i < std::size(expected); ++i) {
                 QCOMPARE(items[qsizetype(i)]->text(), QString::fromUtf8(expected[i].first));
                 QCOMPARE(items[qsizetype(i)]->data().toInt(), expected[i].second);
-                QCOMPARE(w.LanguageItems[expected[i].second], items[qsizetype(i)]);
+                QCOMPARE(d.languageItem(expected[i].second), items[qsizetype(i)]);
             }
         }
     }
@@ -171,26 +172,28 @@ private slots:
         QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
         {
             TMainForm w({}, services());
-            QVERIFY(w.ComboBoxPath->findText(QDir::homePath()) >= 0);
+            WindowDriver d(w);
+            QVERIFY(d.box(Box::Path)->findText(QDir::homePath()) >= 0);
             for (const QString& folder : {a, b, a}) {
                 QVERIFY(SearchTo(w, folder, "1"));
-                QCOMPARE(w.ComboBoxPath->currentText(), folder);
+                QCOMPARE(d.folderText(), folder);
             }
-            QCOMPARE(w.Settings.RecentFolders,
+            QCOMPARE(d.settings().RecentFolders,
                      (std::vector<std::string>{a.toStdString(), b.toStdString()}));
-            QCOMPARE(w.ComboBoxPath->findText(a), w.ComboBoxPath->count() - 2);
+            QCOMPARE(d.box(Box::Path)->findText(a), d.box(Box::Path)->count() - 2);
             // A folder that cannot be searched is not remembered.
-            w.ComboBoxPath->setEditText(m_dir.path() + "/missing");
-            w.ButtonStartStop->click();
-            QCOMPARE(w.Settings.RecentFolders.size(), std::size_t{2});
+            d.typeFolder(m_dir.path() + "/missing");
+            d.pressStartStop();
+            QCOMPARE(d.settings().RecentFolders.size(), std::size_t{2});
             w.show();
             w.close();
         }
         TMainForm again({}, services());
-        QCOMPARE(again.ComboBoxPath->currentText(), a);
-        QVERIFY(again.ComboBoxPath->findText(b) >= 0);
+        WindowDriver dAgain(again);
+        QCOMPARE(dAgain.folderText(), a);
+        QVERIFY(dAgain.box(Box::Path)->findText(b) >= 0);
         TMainForm named({"/path", b}, services());
-        QCOMPARE(named.ComboBoxPath->currentText(), b);
+        QCOMPARE(WindowDriver(named).folderText(), b);
     }
 
     void aFileThatDoesNotParseIsKeptAsideAndTheDefaultsStored() {
@@ -202,6 +205,7 @@ private slots:
             f.write("not a hive\n");
         }
         TMainForm w({}, services());
+        WindowDriver d(w);
         QCOMPARE(w.pos(), QPoint(100, 100));
         const QStringList aside = QDir(dir).entryList({"user.reg.bad-*"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
@@ -225,25 +229,26 @@ private slots:
         TMainForm::Services s = services();
         s.adjustScan = FilesBeyondWait(allow);
         TMainForm w({}, s);
+        WindowDriver d(w);
         w.show();
-        w.CheckBoxAnalysis->setChecked(true);
+        d.setOption(Option::Analysis, true);
         QSignalSpy started(&w, &TMainForm::searchStarted);
         QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(root);
-        w.ComboBoxMinSize->setEditText("1");
-        w.ButtonStartStop->click();
-        QVERIFY(w.isSearching());
+        d.typeFolder(root);
+        d.typeMinSize("1");
+        d.pressStartStop();
+        QVERIFY(d.searching());
 
-        w.StoreWindowSettings(); // what the session manager's request calls
+        d.sessionAsksToSave(); // what the session manager's request calls
         {
             Registry store(folder());
             QVERIFY(store.OpenKey(kBrontelixKey, false));
             QVERIFY(store.ReadBool("Analyze"));
         }
-        QVERIFY(w.isSearching());
-        QCOMPARE(w.ButtonStartStop->text(), Row(RowStopSearch));
-        w.ButtonStartStop->click(); // Stop stops; it starts nothing new
-        QVERIFY(!w.isSearching());
+        QVERIFY(d.searching());
+        QCOMPARE(d.startStopText(), Row(RowStopSearch));
+        d.pressStartStop(); // Stop stops; it starts nothing new
+        QVERIFY(!d.searching());
         QCOMPARE(started.count(), 1);
         allow = INT_MAX;
         QVERIFY(finished.count() > 0 || finished.wait(10000));
@@ -253,8 +258,8 @@ private slots:
         DialogSettings dialog;
         dialog.styleHotSettings = 2;
         dialog.showIconInTray = true;
-        QVERIFY(StoreDialogSettings(w.SettingsRegistry.get(), w.Settings, dialog));
-        w.CheckBoxAnalysis->setChecked(false);
+        QVERIFY(StoreDialogSettings(d.settingsStore(), d.editSettings(), dialog));
+        d.setOption(Option::Analysis, false);
         w.close();
         Registry store(folder());
         QVERIFY(store.OpenKey(kBrontelixKey, false));
@@ -295,9 +300,10 @@ private slots:
             store.Flush();
         }
         TMainForm w({}, services());
+        WindowDriver d(w);
         w.show();
-        QVERIFY(w.CheckBoxAnalysis->isChecked()); // the rest of the file is kept
-        QCOMPARE(w.Settings.Lang, int(LangGerman));
+        QVERIFY(d.optionOn(Option::Analysis)); // the rest of the file is kept
+        QCOMPARE(d.settings().Lang, int(LangGerman));
         if (value != "PositionY") {
             QCOMPARE(w.y(), 50);
         }
@@ -306,13 +312,13 @@ private slots:
                  qPrintable(QString("%1x%2").arg(w.width()).arg(w.height())));
         QVERIFY2(screen.intersects(QRect(w.pos(), QSize(w.width(), 32))),
                  qPrintable(QString("%1,%2").arg(w.x()).arg(w.y())));
-        QVERIFY(w.Settings.PaddingForSize >= 0 && w.Settings.PaddingForSize <= 16384);
+        QVERIFY(d.settings().PaddingForSize >= 0 && d.settings().PaddingForSize <= 16384);
         for (QComboBox* period :
-             {w.ComboBoxCompareCreated, w.ComboBoxCompareModified, w.ComboBoxCompareAccessed}) {
+             {d.box(Box::CreatedPeriod), d.box(Box::ModifiedPeriod), d.box(Box::AccessedPeriod)}) {
             QVERIFY(period->currentIndex() >= 0 && period->currentIndex() <= 5);
         }
         QVERIFY(SearchTo(w, files, "1"));
-        QCOMPARE(w.Model->rowCount(), 1);
+        QCOMPARE(d.rowCount(), 1);
         QVERIFY(!w.grab().isNull());              // painted whole, the rows included
         (void)WindowDriver(w).paintedRow(0, 400); // a row alone, narrower than the size column
         QDir(files).removeRecursively();
@@ -321,12 +327,14 @@ private slots:
     void closingMaximisedKeepsTheStoredPlace() {
         {
             TMainForm w({}, services());
+            WindowDriver d(w);
             w.show();
             w.move(150, 160);
             w.close();
         }
         {
             TMainForm w({}, services());
+            WindowDriver d(w);
             w.showMaximized();
             QTRY_VERIFY(w.isMaximized());
             w.close();
@@ -336,6 +344,7 @@ private slots:
         QVERIFY(store.ReadBool("Maximize"));
         QCOMPARE(store.ReadInteger("PositionX"), 150);
         TMainForm w({}, services());
+        WindowDriver d(w);
         QVERIFY(w.windowState() & Qt::WindowMaximized);
     }
 
@@ -345,8 +354,9 @@ private slots:
             TMainForm::Services s = services();
             s.trayAvailable = true;
             TMainForm w({}, s);
-            QVERIFY(w.TrayIcon != nullptr);
-            w.Settings.MinimizeToTray = true;
+            WindowDriver d(w);
+            QVERIFY(d.hasTrayIcon());
+            d.editSettings().MinimizeToTray = true;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             place = w.pos();
@@ -371,8 +381,8 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         TMainForm unavailable({}, services());
-        QVERIFY(unavailable.SettingsUnavailable); // nothing asked, nothing stored
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(WindowDriver(unavailable).settingsUnavailable()); // nothing asked, nothing stored
+        QVERIFY(m_desktop.questions.isEmpty());
         unavailable.close();
         QFile::remove(QString::fromStdString(folder()));
 
@@ -388,18 +398,19 @@ private slots:
             f.write(old);
         }
         for (const bool goOn : {false, true}) {
-            m_asked.clear();
-            m_answer = goOn;
+            m_desktop.questions.clear();
+            m_desktop.answerWhenNoneLeft = goOn;
             rlimit saved{};
             QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit tight{100, saved.rlim_max};
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
             auto w = std::make_unique<TMainForm>(QStringList{}, services());
+            WindowDriver d(*w);
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-            QCOMPARE(m_asked,
+            QCOMPARE(m_desktop.questionTexts(),
                      QStringList{Row(RowNoRegistryAccess) + ": " + Row(RowSettingsLoadingError)});
-            w->CheckBoxAnalysis->setChecked(true);
+            d.setOption(Option::Analysis, true);
             w->close(); // No: nothing is saved; Yes: saved as usual
             w.reset();
             QFile f(file);
@@ -461,7 +472,8 @@ private slots:
         QCOMPARE(reread.ReadInteger("StyleHotSettings"), 2);
         // The window's menu item opens it.
         TMainForm w({}, services());
-        QVERIFY(w.MenuSettings->isEnabled());
+        WindowDriver d(w);
+        QVERIFY(d.item(Item::Settings)->isEnabled());
     }
 
     // The page "Search" edits the list of what is left out: a typed pattern (Enter adds it), a
@@ -536,12 +548,13 @@ private slots:
         TMainForm::Services s = services();
         s.adjustScan = [&seen](ScanOptions& o) { seen = o; };
         TMainForm w({}, s);
-        w.Settings.ExcludedFolders = {"a", GlobEscaped(tree.filePath("b").toStdString())};
-        w.CheckBoxOneFileSystem->setChecked(true);
+        WindowDriver d(w);
+        d.editSettings().ExcludedFolders = {"a", GlobEscaped(tree.filePath("b").toStdString())};
+        d.setOption(Option::OneFileSystem, true);
         QVERIFY(SearchTo(w, tree.path(), "0"));
         QVERIFY(seen.has_value());
         QVERIFY(seen->oneFileSystem);
-        QCOMPARE(w.Model->rowCount(), 1);
+        QCOMPARE(d.rowCount(), 1);
     }
 
     void aboutBoxOpensTheWebsiteOnEnterAndClosesOnEscape() {
@@ -578,7 +591,8 @@ private slots:
         QVERIFY(!about.isVisible());
         QCOMPARE(opened.size(), 1);
         TMainForm w({}, services());
-        QVERIFY(w.MenuAbout->isEnabled());
+        WindowDriver d(w);
+        QVERIFY(d.item(Item::About)->isEnabled());
     }
     // The Settings dialog has no default button: Enter presses only a focused button.
     void enterInTheSettingsDialogPressesOnlyTheFocusedButton() {

@@ -4,6 +4,7 @@
 
 #include "SystemIcons.h"
 #include "../PeFileBytes.h"
+#include "FakeDesktop.h"
 #include "ResultRowDelegate.h"
 #include "UnitMain.h"
 #include "WindowDriver.h"
@@ -207,14 +208,9 @@ private slots:
         BuildPe(true, {{16, 16, 32, 7, SolidPng(16, Green)}, {32, 32, 32, 8, SolidDib(32, Blue)}})
             .save(QFile::encodeName(root + "/green.exe").toStdString());
 
-        TMainForm::Services s;
-        s.messageBox = [](const QString& text, const QString&, QMessageBox::Icon) {
-            qWarning("%s", qPrintable(text));
-        };
-        s.volumes = [] { return std::vector<MountedVolume>{}; };
-        s.notify = [](const QString&, const QString&) {};
-        s.trayAvailable = false;
-        TMainForm w({}, s);
+        FakeDesktop desktop;
+        desktop.mounted.clear();
+        TMainForm w({}, desktop.services());
         WindowDriver d(w);
         QSignalSpy loads(&w, &TMainForm::systemIconsLoaded);
         d.editSettings().UseSystemIcon = true;
@@ -243,8 +239,8 @@ private slots:
         const int greenExe = d.rowOf("green.exe");
         const std::int32_t pdfIcon = d.registeredIconIndex(".pdf");
         QVERIFY(pdfIcon >= 0);
-        QCOMPARE(d.file(pdf).IconIndex, pdfIcon);
-        QCOMPARE(d.file(none).IconIndex, -1);
+        QCOMPARE(d.fileAt(pdf).IconIndex, pdfIcon);
+        QCOMPARE(d.fileAt(none).IconIndex, -1);
 
         // The class icons, as painted with the setting off.
         d.editSettings().UseSystemIcon = false;
@@ -280,7 +276,7 @@ private slots:
         d.editSettings().UseSystemIcon = true;
         QVERIFY(d.search(root, "0"));
         QCOMPARE(loads.count(), 1);
-        QCOMPARE(d.file(d.rowOf("paper.pdf")).IconIndex, pdfIcon);
+        QCOMPARE(d.fileAt(d.rowOf("paper.pdf")).IconIndex, pdfIcon);
     }
 };
 

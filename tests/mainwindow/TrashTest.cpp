@@ -160,7 +160,7 @@ private slots:
 
         // The list, count, total and details follow.
         QCOMPARE(d.rowCount(), 1);
-        QCOMPARE(d.file(0).FileName, std::string("b.bin"));
+        QCOMPARE(d.fileAt(0).FileName, std::string("b.bin"));
         QCOMPARE(d.foundCount(), std::int64_t{1});
         QCOMPARE(d.foundTotalSize(), 3 * MiB);
         QCOMPARE(d.status(1), QString::fromUtf8(StatusCountText(1, LangEnglish)));
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(!QFile::exists(trashed("same.bin")));
         QVERIFY(inTrash(root + "/other.bin"));
         QCOMPARE(d.rowCount(), 1);
-        QCOMPARE(d.file(0).FileName, std::string("same.bin"));
+        QCOMPARE(d.fileAt(0).FileName, std::string("same.bin"));
         QCOMPARE(d.foundCount(), std::int64_t{1});
         QCOMPARE(d.foundTotalSize(), 2 * MiB);
     }
@@ -263,8 +263,8 @@ private slots:
         d.setAnalysis(true);
         QVERIFY(d.search(root, "1"));
         const int font = d.rowOf("big.ttf");
-        QVERIFY(d.file(font).RiskScore >= 7);
-        QCOMPARE(d.file(d.rowOf("plain.bin")).RiskScore, 0);
+        QVERIFY(d.fileAt(font).RiskScore >= 7);
+        QCOMPARE(d.fileAt(d.rowOf("plain.bin")).RiskScore, 0);
         d.selectRows({0, 1});
         m_desktop.answers = {true, secondAnswer};
         d.pressDelete();
@@ -309,7 +309,7 @@ private slots:
         WindowDriver d(w);
         QVERIFY(d.search(root, "1"));
         QCOMPARE(d.rowCount(), 1);
-        FileInfo scored = d.file(0);
+        FileInfo scored = d.fileAt(0);
         scored.RiskScore = static_cast<std::uint8_t>(score);
         d.replaceRows({scored});
         d.selectRows({0});
@@ -330,7 +330,7 @@ private slots:
         QVERIFY(d.search(root, "1"));
         d.sortAscending();
         d.sortByType(); // the unclassified file last
-        QCOMPARE(d.file(1).FileName, std::string("b"));
+        QCOMPARE(d.fileAt(1).FileName, std::string("b"));
         // Both selected, the other one current, the list painted whole (the unclassified row
         // last); then a double-click on the current row.
         d.selectRows({1, 0});

@@ -2,18 +2,23 @@
 // (with Ctrl or Shift), presses Delete, chooses menu items, and reads what the window shows
 // (status bar, rows, details). Keys and clicks go through QTest, as a user's would; the few
 // readers of the window's state that a user cannot see (the found count, the settings record)
-// are named as such. The only test code that reaches the window's members.
+// are named as such. The only test code that reaches the window's members, and the only one
+// that reads the list's rows: every test reads a row's file through fileAt().
 #pragma once
 
 #include "ResultListModel.h"
 #include "ResultListView.h"
 #include "ResultRowDelegate.h"
+#include "UnitExport.h"
 #include "UnitMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,7 +28,10 @@
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,8 +73,25 @@ public:
     // --- The list ------------------------------------------------------------------------
 
     [[nodiscard]] int rowCount() const { return w.Model->rowCount(); }
-    [[nodiscard]] FileInfo file(int row) const { return *w.Model->fileAt(row); }
-    [[nodiscard]] std::string fileName(int row) const { return file(row).FileName; }
+    // The file listed in row `row`, as a copy: the one way tests read a row.
+    [[nodiscard]] FileInfo fileAt(int row) const { return FileOf(*w.Model, row); }
+    // The same for a list model of the test's own.
+    [[nodiscard]] static FileInfo FileOf(const ResultListModel& model, int row) {
+        return *model.fileAt(row);
+    }
+    // Every row's file, in the list's order.
+    [[nodiscard]] std::vector<FileInfo> files() const {
+        std::vector<FileInfo> all;
+        for (int r = 0; r < rowCount(); ++r) {
+            all.push_back(fileAt(r));
+        }
+        return all;
+    }
+    [[nodiscard]] std::string fileName(int row) const { return fileAt(row).FileName; }
+    // The compact list behind the rows, and which of its rows each shown row is.
+    [[nodiscard]] const FoundFiles& store() const { return w.Model->files(); }
+    [[nodiscard]] std::vector<std::uint32_t> order() const { return w.Model->order(); }
+    [[nodiscard]] const FoundRow& rowAt(int row) const { return w.Model->rowAt(row); }
     // The row listing the file named `name`, or -1.
     [[nodiscard]] int rowOf(const std::string& name) const {
         for (int r = 0; r < rowCount(); ++r) {
@@ -109,12 +134,34 @@ public:
         QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, at);
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
+    // The menu key on the list: the current row's menu (null if none opened).
+    [[nodiscard]] QMenu* pressMenuKey() {
+        QWidget* viewport = w.ListBox->viewport();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              viewport->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(viewport, &key);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
     // The context menu row `row` would open, not shown (the caller owns it).
     [[nodiscard]] std::unique_ptr<QMenu> rowMenu(int row) {
         return std::unique_ptr<QMenu>(w.RowContextMenu(row));
     }
+    // Row `row` made the current (and only selected) one, as the arrow keys would.
+    void moveToRow(int row) { w.ListBox->setCurrentIndex(w.Model->index(row)); }
     [[nodiscard]] std::vector<int> selectedRows() const { return w.SelectedRows(); }
     [[nodiscard]] int currentRow() const { return w.ListBox->currentIndex().row(); }
+    // Whether row `row` is the current one and selected.
+    [[nodiscard]] bool rowSelected(int row) const {
+        const QModelIndex index = w.Model->index(row);
+        return w.ListBox->currentIndex() == index && w.ListBox->selectionModel()->isSelected(index);
+    }
+    // Whether the list shows row `row` whole.
+    [[nodiscard]] bool rowInView(int row) const {
+        const QModelIndex index = w.Model->index(row);
+        return index.isValid() && w.ListBox->viewport()->rect().contains(rowRect(row));
+    }
+    // A double click on the buttons or the text of row `row`: the window's action of `zone`.
+    void actOnRow(RowZone zone, int row) { w.RowAction(zone, row); }
     // Where row `row` is on the list's viewport.
     [[nodiscard]] QRect rowRect(int row) const {
         return w.ListBox->visualRect(w.Model->index(row));
@@ -141,6 +188,65 @@ public:
     [[nodiscard]] QAction* menuItem(int languageRow) const {
         return findAction(w.menuBar()->actions(), w.Text(languageRow));
     }
+    // The window's menus and their items, as the menu bar shows them.
+    enum class Menu { Control, Language, Sorting, Help };
+    [[nodiscard]] QMenu* menu(Menu m) const {
+        switch (m) {
+        case Menu::Control:
+            return w.MenuControl;
+        case Menu::Language:
+            return w.MenuLanguage;
+        case Menu::Sorting:
+            return w.MenuSorting;
+        case Menu::Help:
+            break;
+        }
+        return w.MenuHelp;
+    }
+    enum class Item {
+        Export,
+        Settings,
+        Exit,
+        FileSize,
+        CreationDate,
+        LastAccessDate,
+        LastWriteDate,
+        FileType,
+        Ascending,
+        Descending,
+        HelpOnline,
+        CheckUpdate,
+        About,
+    };
+    [[nodiscard]] QAction* item(Item i) const {
+        QAction* const items[] = {w.MenuExport,        w.MenuSettings,     w.MenuExit,
+                                  w.MenuFileSize,      w.MenuCreationDate, w.MenuLastAccessDate,
+                                  w.MenuLastWriteDate, w.MenuFileType,     w.MenuAscending,
+                                  w.MenuDescending,    w.MenuHelpOnline,   w.MenuCheckUpdate,
+                                  w.MenuAbout};
+        return items[static_cast<int>(i)];
+    }
+    // The item chosen, as a click on it (or its shortcut) would.
+    void choose(Item i) { item(i)->trigger(); }
+    // Export chosen in the menu; `use` gets the Export dialog once it is up, inside its own
+    // event loop, and the dialog is closed after it if still open. Whether the dialog came up.
+    template <class Use> [[nodiscard]] bool exportWith(Use use) {
+        bool shown = false;
+        QTimer::singleShot(0, &w, [&shown, &use] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = dynamic_cast<TExportForm*>(modal)) {
+                shown = true;
+                use(*dialog);
+            }
+            if (modal != nullptr && modal->isVisible()) {
+                modal->close(); // whatever came up, so that the test goes on
+            }
+        });
+        w.MenuExport->trigger();
+        return shown;
+    }
+    // The language item of the Language menu, by its index in the language table.
+    [[nodiscard]] QAction* languageItem(int lang) const { return w.LanguageItems[lang]; }
     void sortAscending() { w.MenuAscending->trigger(); }
     void sortDescending() { w.MenuDescending->trigger(); }
     void sortByType() { w.MenuFileType->trigger(); }
@@ -150,6 +256,81 @@ public:
 
     // A language chosen in the Language menu (by its index in the language table).
     void chooseLanguage(int lang) { w.LanguageItems[lang]->trigger(); }
+
+    // --- The left panel's controls -------------------------------------------------------
+
+    enum class Box { Path, MinSize, CreatedPeriod, ModifiedPeriod, AccessedPeriod };
+    [[nodiscard]] QComboBox* box(Box b) const {
+        QComboBox* const boxes[] = {w.ComboBoxPath, w.ComboBoxMinSize, w.ComboBoxCompareCreated,
+                                    w.ComboBoxCompareModified, w.ComboBoxCompareAccessed};
+        return boxes[static_cast<int>(b)];
+    }
+    // Item `index` picked from the box's drop-down list.
+    void pick(Box b, int index) { box(b)->setCurrentIndex(index); }
+
+    enum class Option {
+        SearchInSubfolders,
+        OneFileSystem,
+        AutoscrollList,
+        ShowFullPath,
+        ShowSize,
+        Analysis,
+        CompareCreated,
+        CompareModified,
+        CompareAccessed,
+    };
+    [[nodiscard]] QCheckBox* option(Option o) const {
+        QCheckBox* const options[] = {
+            w.CheckBoxSearchInSubfolders, w.CheckBoxOneFileSystem,   w.CheckBoxAutoscrollList,
+            w.CheckBoxShowFullPath,       w.CheckBoxShowSize,        w.CheckBoxAnalysis,
+            w.CheckBoxCompareCreated,     w.CheckBoxCompareModified, w.CheckBoxCompareAccessed};
+        return options[static_cast<int>(o)];
+    }
+    // The box clicked (the space bar on it) until it shows `on`.
+    void setOption(Option o, bool on) { setChecked(option(o), on); }
+    [[nodiscard]] bool optionOn(Option o) const { return option(o)->isChecked(); }
+
+    // The panel's texts: the inputs' captions and the details.
+    enum class Text {
+        PathForSearch,
+        MinimumSize,
+        MiB,
+        Size,
+        SizeInMiB,
+        Created,
+        DateOfCreate,
+        Modified,
+        DateOfModified,
+        Accessed,
+        Attributes,
+        ReadOnly,
+        Hidden,
+        Archival,
+        System,
+    };
+    [[nodiscard]] QLabel* label(Text t) const {
+        QLabel* const labels[] = {w.LabelPathForSearch, w.LabelMinimumSize, w.LabelMiB,
+                                  w.LabelSize,          w.LabelSizeInMiB,   w.LabelCreated,
+                                  w.LabelDateOfCreate,  w.LabelModified,    w.LabelDateOfModified,
+                                  w.LabelAccessed,      w.LabelAttributes,  w.LabelReadOnly,
+                                  w.LabelHidden,        w.LabelArchival,    w.LabelSystem};
+        return labels[static_cast<int>(t)];
+    }
+    [[nodiscard]] QString text(Text t) const { return label(t)->text(); }
+
+    [[nodiscard]] QWidget* panel() const { return w.Panel; }
+    [[nodiscard]] QPushButton* startStopButton() const { return w.ButtonStartStop; }
+    [[nodiscard]] QToolButton* browseButton() const { return w.ButtonBrowseFolder; }
+    [[nodiscard]] QToolButton* updateDrivesButton() const { return w.SpeedButtonUpdateDrives; }
+    // A click on "..." beside the path box: the desktop's folder chooser.
+    void pressBrowse() { QTest::mouseClick(w.ButtonBrowseFolder, Qt::LeftButton); }
+    // The quick settings' pages, their group and the details' group.
+    [[nodiscard]] QTabWidget* pages() const { return w.PageControlHotSettings; }
+    [[nodiscard]] QWidget* basicPage() const { return w.TabSheetBasic; }
+    [[nodiscard]] QGroupBox* quickSettingsGroup() const { return w.GroupBoxHotSettings; }
+    [[nodiscard]] QGroupBox* detailsGroup() const { return w.GroupBoxDetails; }
+    // The pages drawn as tabs (0), buttons (1) or flat buttons (2), as the Settings dialog sets.
+    void setPageLook(int look) { w.SetHotSettingsStyle(look); }
 
     // --- The tray ------------------------------------------------------------------------
 
@@ -188,9 +369,14 @@ public:
         }
         return image;
     }
+    // `index` of any model painted by the list's row painter, in `option`.
+    void paintWithListPainter(QPainter& painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+        w.RowDelegate->paint(&painter, option, index);
+    }
     // The picture of the type class of row `row`'s file, as the list draws it.
     [[nodiscard]] const QIcon& classIcon(int row) const {
-        return w.RowDelegate->listImage(file(row).TypeClass);
+        return w.RowDelegate->listImage(fileAt(row).TypeClass);
     }
     // The registered icon of `extension` (its index, -1 when none) and its picture.
     [[nodiscard]] std::int32_t registeredIconIndex(const std::string& extension) const {
@@ -202,7 +388,14 @@ public:
 
     // Panel 0: the search state; 1: the count; 2: the total.
     [[nodiscard]] QString status(int panel) const { return w.StatusPanels[panel]->text(); }
+    [[nodiscard]] QLabel* statusPanel(int panel) const { return w.StatusPanels[panel]; }
     [[nodiscard]] QString statusFolder() const { return w.StatusFolder->text(); }
+    // The count of the folders that could not be read; a click on it opens their list.
+    [[nodiscard]] ElidedLabel* unreadableCount() const { return w.StatusUnreadable; }
+    // The list of the unreadable folders that a click on their count opened (null before).
+    [[nodiscard]] QDialog* unreadableList() const { return w.UnreadableDialog; }
+    // The list itself, whose rows the window paints.
+    [[nodiscard]] ResultListView* listView() const { return w.ListBox; }
 
     struct Details {
         QString sizeInMiB;
@@ -217,12 +410,34 @@ public:
 
     [[nodiscard]] std::int64_t foundCount() const { return w.FoundCount; }
     [[nodiscard]] std::int64_t foundTotalSize() const { return w.FoundTotalSize; }
+    // The folder and the minimum size (bytes) of the last search started.
+    [[nodiscard]] const std::string& searchRoot() const { return w.SearchRoot; }
+    [[nodiscard]] std::int64_t minSizeBytes() const { return w.MinSizeBytes; }
+    // A count and a total as a long search would have left them, with folders it could not
+    // read; the status bar shows them at the next change of language.
+    void setFound(std::int64_t count, std::int64_t totalSize,
+                  std::vector<UnreadableFolder> unreadable) {
+        w.FoundCount = count;
+        w.FoundTotalSize = totalSize;
+        w.UnreadableFolders = std::move(unreadable);
+    }
     [[nodiscard]] const TSettings& settings() const { return w.Settings; }
     // The settings record, for a test that sets what the Settings dialog would have stored.
     [[nodiscard]] TSettings& editSettings() { return w.Settings; }
     // No settings store could be reached: nothing is loaded or saved.
     [[nodiscard]] bool settingsUnavailable() const { return w.SettingsUnavailable; }
     [[nodiscard]] const Locale& locale() const { return w.UserLocale; }
+    // Other regional settings, as a user whose system uses them.
+    void setLocale(const Locale& locale) { w.UserLocale = locale; }
+    // The store the settings are saved to (null when unavailable).
+    [[nodiscard]] Registry* settingsStore() const { return w.SettingsRegistry.get(); }
+    // The session manager's request for the data (a checkpoint, or a logout).
+    void sessionAsksToSave() { w.StoreWindowSettings(); }
+    // The program's addresses: the website, its help page, the web search for a file type.
+    [[nodiscard]] QString websiteUrl() const { return w.WebsiteUrl; }
+    [[nodiscard]] QString websiteAddress() const { return w.WebsiteAddress; }
+    [[nodiscard]] QString helpUrl() const { return w.HelpUrl; }
+    void setSearchEngine(const QString& url) { w.SearchEngineUrl = url; }
 
 private:
     [[nodiscard]] QAction* trayAction(TrayItem item) const {

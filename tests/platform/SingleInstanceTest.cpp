@@ -3,12 +3,12 @@
 // from a socket, and a holder of the name that is another user (needs root for that user).
 
 #include "SingleInstance.h"
+#include "../GateWatchdog.h"
 #include "HandOver.h"
 #include "PathText.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QMutex>
@@ -341,11 +341,15 @@ private slots:
         QVERIFY(stranger.ready());
         SingleInstance start(channel);
         int warnings = 0;
-        QElapsedTimer clock;
-        clock.start();
+        // A start once waited half a minute on such a holder. It must not wait on the
+        // stranger at all: a watchdog marks a start that has not returned long after it should
+        // have (the start still returns through its own time limits, so nothing hangs).
+        std::atomic<bool> returned{false};
+        GateWatchdog watchdog(returned);
         const auto role = start.start({"/path", "/srv"}, "/home/u", [&] { ++warnings; });
-        // Far below the half minute a start once spent on such a holder.
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        returned = true;
+        watchdog.join();
+        QVERIFY2(!watchdog.opened(), "the start waited on the stranger's holder");
         QCOMPARE(role, SingleInstance::Role::Alone);
         QCOMPARE(warnings, 0);
         QVERIFY(!start.sendHandOver({"/path", "/srv"}, "/home/u"));

@@ -6,6 +6,7 @@
 #include "ListShowsARow.h"
 #include "QuietServices.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 #include "WindowSearch.h"
 
 #include <QApplication>
@@ -53,7 +54,8 @@ class ListScrollTest : public QObject {
 
     // The list's viewport as the X server holds it.
     static QImage OnScreen(TMainForm& w) {
-        QWidget* viewport = w.ListBox->viewport();
+        WindowDriver d(w);
+        QWidget* viewport = d.listView()->viewport();
         const QPoint at = viewport->mapTo(&w, QPoint(0, 0));
         return w.screen()
             ->grabWindow(w.winId(), at.x(), at.y(), viewport->width(), viewport->height())
@@ -64,14 +66,15 @@ class ListScrollTest : public QObject {
     // Every whole row on the screen equals the same row after a repaint of the whole list, and
     // the top row is the one the scroll bar names. `what` says which scroll is checked.
     static void CheckRows(TMainForm& w, const char* what) {
+        WindowDriver d(w);
         QTest::qWait(150);
         const QImage shown = OnScreen(w);
-        w.ListBox->viewport()->update();
+        d.listView()->viewport()->update();
         QTest::qWait(150);
         const QImage fresh = OnScreen(w);
         QVERIFY2(!shown.isNull() && shown.size() == fresh.size(), what);
-        const int first = w.ListBox->verticalScrollBar()->value();
-        const int rows = std::min(shown.height() / RowHeight, w.Model->rowCount() - first);
+        const int first = d.listView()->verticalScrollBar()->value();
+        const int rows = std::min(shown.height() / RowHeight, d.rowCount() - first);
         for (int r = 0; r < rows; ++r) {
             const QRect strip(0, r * RowHeight, shown.width(), RowHeight);
             if (shown.copy(strip) != fresh.copy(strip)) {
@@ -81,15 +84,17 @@ class ListScrollTest : public QObject {
                 QFAIL(message.constData());
             }
         }
-        QCOMPARE(w.ListBox->indexAt(QPoint(30, RowHeight / 2)).row(), first);
+        QCOMPARE(d.listView()->indexAt(QPoint(30, RowHeight / 2)).row(), first);
     }
 
     static void Key(TMainForm& w, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(w.ListBox, key, modifiers);
+        WindowDriver d(w);
+        QTest::keyClick(d.listView(), key, modifiers);
     }
 
     static void Wheel(TMainForm& w, int notches) {
-        QWidget* viewport = w.ListBox->viewport();
+        WindowDriver d(w);
+        QWidget* viewport = d.listView()->viewport();
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
         QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -98,7 +103,8 @@ class ListScrollTest : public QObject {
 
     // Drags the scroll bar's handle down by `pixels`.
     static void DragHandle(TMainForm& w, int pixels) {
-        QScrollBar* bar = w.ListBox->verticalScrollBar();
+        WindowDriver d(w);
+        QScrollBar* bar = d.listView()->verticalScrollBar();
         QStyleOptionSlider option;
         option.initFrom(bar);
         option.orientation = Qt::Vertical;
@@ -125,9 +131,9 @@ class ListScrollTest : public QObject {
 
     // Every kind of scroll the user has, each checked on the screen.
     static void ScrollEveryWay(TMainForm& w) {
-        w.ListBox->scrollToTop();
-        QTest::mouseClick(w.ListBox->viewport(), Qt::LeftButton, {},
-                          w.ListBox->visualRect(w.Model->index(0)).center());
+        WindowDriver d(w);
+        d.listView()->scrollToTop();
+        QTest::mouseClick(d.listView()->viewport(), Qt::LeftButton, {}, d.rowCentre(0));
         CheckRows(w, "first row clicked");
         Key(w, Qt::Key_PageDown);
         CheckRows(w, "PageDown");
@@ -149,7 +155,7 @@ class ListScrollTest : public QObject {
         CheckRows(w, "wheel up");
         DragHandle(w, 60);
         CheckRows(w, "scroll bar dragged");
-        w.ListBox->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        d.listView()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         CheckRows(w, "scroll bar arrow");
         Key(w, Qt::Key_End);
         CheckRows(w, "End");
@@ -173,11 +179,12 @@ private slots:
     void everyRowShowsItsOwnFileAfterEveryScroll() {
         m_allow = INT_MAX;
         TMainForm w({}, QuietServices(m_allow, false));
+        WindowDriver d(w);
         w.resize(800, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(SearchTo(w, tree(), "1"));
-        QCOMPARE(w.Model->rowCount(), kFiles);
+        QCOMPARE(d.rowCount(), kFiles);
         ScrollEveryWay(w);
     }
 
@@ -186,20 +193,21 @@ private slots:
         TMainForm::Services services = QuietServices(m_allow, false);
         services.adjustScan = FilesBeyondWait(m_allow);
         TMainForm w({}, services);
-        w.Settings.AutoscrollList = false;
-        w.CheckBoxAutoscrollList->setChecked(false);
+        WindowDriver d(w);
+        d.editSettings().AutoscrollList = false;
+        d.setOption(WindowDriver::Option::AutoscrollList, false);
         w.resize(800, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy finished(&w, &TMainForm::searchFinished);
-        w.ComboBoxPath->setEditText(tree());
-        w.ComboBoxMinSize->setEditText("1");
-        w.ButtonStartStop->click();
-        QTRY_VERIFY_WITH_TIMEOUT(w.Model->rowCount() >= 100, 20000);
+        d.typeFolder(tree());
+        d.typeMinSize("1");
+        d.pressStartStop();
+        QTRY_VERIFY_WITH_TIMEOUT(d.rowCount() >= 100, 20000);
         ScrollEveryWay(w);
         m_allow = INT_MAX;
         // Rows arriving below and above what is shown, while the list sits mid-way.
-        w.ListBox->verticalScrollBar()->setValue(20);
+        d.listView()->verticalScrollBar()->setValue(20);
         QVERIFY(finished.count() > 0 || finished.wait(20000));
         CheckRows(w, "rows added while scrolled");
     }

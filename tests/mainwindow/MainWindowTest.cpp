@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -649,6 +650,72 @@ private slots:
         QVERIFY(!model.sort(9, false));
         model.clear();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // A long list is sorted on a pool thread; what happens to the list before the result is
+    // shown (rows found, rows trashed, a newer sort, a new search) is met, never undone.
+    void longSortsRunAsideAndMeetWhatHappenedMeanwhile() {
+        const auto file = [](int size) {
+            const std::string name = "f" + std::to_string(size);
+            return FileInfo("/d/" + name, name, size, Video, -1, 255, 0, 0, 0);
+        };
+        const auto sizes = [](const ResultListModel& model) {
+            std::vector<std::int64_t> all;
+            for (int r = 0; r < model.rowCount(); ++r) {
+                all.push_back(WindowDriver::FileOf(model, r).FileSize);
+            }
+            return all;
+        };
+        using Sizes = std::vector<std::int64_t>;
+        {
+            ResultListModel model;
+            QAbstractItemModelTester tester(&model,
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+            model.setBackgroundSortFrom(2);
+            model.appendBatch({file(3), file(1), file(4), file(2), file(5)});
+            QSignalSpy sorted(&model, &ResultListModel::sorted);
+            QVERIFY(model.sort(SortBySize + SortAscending, false));
+            QVERIFY(model.sorting());
+            // Not shown before the event loop turns: the rows are as they were.
+            QCOMPARE(sizes(model), (Sizes{3, 1, 4, 2, 5}));
+            model.appendBatch({file(0)}); // found meanwhile
+            model.removeFiles({2});       // the 4 trashed meanwhile
+            QVERIFY(sorted.wait(10000));
+            QVERIFY(!model.sorting());
+            QCOMPARE(sizes(model), (Sizes{1, 2, 3, 5, 0}));
+        }
+        {
+            // A newer sort wins, whichever ends first; one announcement for it.
+            ResultListModel model;
+            model.setBackgroundSortFrom(2);
+            model.appendBatch({file(3), file(1), file(2)});
+            QSignalSpy sorted(&model, &ResultListModel::sorted);
+            QVERIFY(model.sort(SortBySize + SortAscending, false));
+            QVERIFY(model.sort(SortBySize, false));
+            QTRY_VERIFY_WITH_TIMEOUT(!model.sorting(), 10000);
+            QCOMPARE(sorted.count(), 1);
+            QCOMPARE(sizes(model), (Sizes{3, 2, 1}));
+            // A new list meanwhile: the old list's sort is dropped.
+            QVERIFY(model.sort(SortBySize + SortAscending, false));
+            model.clear();
+            model.appendBatch({file(9), file(8)});
+            QTRY_VERIFY_WITH_TIMEOUT(!model.sorting(), 10000);
+            QCOMPARE(sizes(model), (Sizes{9, 8}));
+        }
+        {
+            // The model goes while its sort runs: the result finds nobody, and nothing breaks.
+            auto model = std::make_unique<ResultListModel>();
+            model->setBackgroundSortFrom(2);
+            FoundBatch many;
+            for (int i = 0; i < 200000; ++i) {
+                many.add(file(i % 977));
+            }
+            model->appendBatch(many);
+            QVERIFY(model->sort(SortBySize, false));
+            model.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
     }
 
     void sortingByEveryKeyKeepsTheSelectionPosition() {

@@ -62,7 +62,6 @@ void ResultListModel::appendBatch(const FoundBatch& batch) {
     const int first = static_cast<int>(m_order.size());
     const std::size_t added = m_files->size() - stored;
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
-    m_order.reserve(m_order.size() + added);
     for (std::size_t i = stored; i < m_files->size(); ++i) {
         m_order.push_back(static_cast<std::uint32_t>(i));
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 
 FoundRow RowFields(const FileInfo& f) {
     FoundRow r;
@@ -150,7 +151,7 @@ FoundFiles::Blocks<T>::Blocks(std::size_t maxBlocks)
 
 template <typename T> FoundFiles::Blocks<T>::~Blocks() {
     for (std::size_t i = 0; i < m_count; ++i) {
-        delete[] m_blocks[i];
+        std::free(m_blocks[i]);
     }
     std::free(m_blocks);
 }
@@ -159,11 +160,17 @@ template <typename T> T* FoundFiles::Blocks<T>::add(std::size_t length) {
     if (m_count == m_max) {
         return nullptr;
     }
-    // Left uninitialised: large blocks come from the system as untouched pages, so a block
-    // costs memory only as far as it is filled.
-    T* block = new T[length];
-    m_blocks[m_count++] = block;
-    return block;
+    // Whole huge pages: a million rows would otherwise take tens of thousands of page faults
+    // on the window's thread. Left uninitialised: pages are taken from the system as they are
+    // first written, so a block costs memory only as far as it is filled.
+    const std::size_t bytes = (length * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, bytes);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    (void)madvise(block, bytes, MADV_HUGEPAGE); // a hint; without it, ordinary pages
+    m_blocks[m_count++] = static_cast<T*>(block);
+    return static_cast<T*>(block);
 }
 
 FoundFiles::FoundFiles()
@@ -232,10 +239,10 @@ bool FoundFiles::append(const FoundBatch& batch) {
 }
 
 std::size_t FoundFiles::bytesHeld() const {
-    const std::size_t rowChunks = (m_count + kRowChunk - 1) / kRowChunk;
-    const std::size_t folderChunks = (m_folderCount + kFolderChunk - 1) / kFolderChunk;
-    return rowChunks * kRowChunk * sizeof(FoundRow) + m_text.count() * kTextBlock +
-           folderChunks * kFolderChunk * sizeof(Folder);
+    // What is filled, not what is reserved: untouched pages cost nothing.
+    const std::size_t textBlocks = m_text.count();
+    const std::size_t text = textBlocks == 0 ? 0 : (textBlocks - 1) * kTextBlock + m_textUsed;
+    return m_count * sizeof(FoundRow) + text + m_folderCount * sizeof(Folder);
 }
 
 std::string_view FoundFiles::folder(std::size_t i) const {

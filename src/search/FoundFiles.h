@@ -95,9 +95,9 @@ public:
     [[nodiscard]] std::size_t size() const { return m_count; }
     [[nodiscard]] bool empty() const { return m_count == 0; }
     // Appends the rows of `batch` in its order; false when the list is full (4,294,967,295
-    // rows, or 64 GiB of names): the rows that fitted stay.
+    // rows, or 128 GiB of names): the rows that fitted stay.
     bool append(const FoundBatch& batch);
-    // Bytes held, for the measures.
+    // The bytes its files fill, for the measures.
     [[nodiscard]] std::size_t bytesHeld() const;
 
     [[nodiscard]] const FoundRow& row(std::size_t i) const {
@@ -133,11 +133,12 @@ private:
         std::size_t m_count = 0;
     };
 
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
     static constexpr unsigned kRowChunkBits = 16;
     static constexpr std::size_t kRowChunk = std::size_t{1} << kRowChunkBits;
-    static constexpr unsigned kTextBlockBits = 20;
+    static constexpr unsigned kTextBlockBits = 21;
     static constexpr std::size_t kTextBlock = std::size_t{1} << kTextBlockBits;
-    static constexpr unsigned kFolderChunkBits = 16;
+    static constexpr unsigned kFolderChunkBits = 17;
     static constexpr std::size_t kFolderChunk = std::size_t{1} << kFolderChunkBits;
     struct Folder {
         std::uint64_t at;

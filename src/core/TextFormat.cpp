@@ -3,8 +3,10 @@
 #include "AsciiCase.h"
 #include "LanguageTable.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -18,9 +20,51 @@ struct Decimal {
     bool negative = false;
 };
 
+// The leading digits of a value m * 2^-shift (shift up to 60) by integer arithmetic, exact as far
+// as they go: a binary fraction ends after `shift` decimal places, and the rounding looks at no
+// more than the first ten digits. Every size in KiB..TiB or MiB is of this form, and printf's
+// exact digits cost microseconds each.
+void DyadicDigits(std::uint64_t m, int shift, Decimal& d) {
+    constexpr std::size_t kDigits = 24;
+    const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+    std::uint64_t fraction = m & mask; // below 2^60, so ten times it fits
+    if (const std::uint64_t whole = m >> shift; whole != 0) {
+        d.digits = std::to_string(whole);
+        d.point = static_cast<int>(d.digits.size());
+    } else {
+        d.point = 0;
+    }
+    while (fraction != 0 && d.digits.size() < kDigits) {
+        fraction *= 10;
+        const auto digit = static_cast<char>('0' + static_cast<int>(fraction >> shift));
+        fraction &= mask;
+        if (d.digits.empty() && digit == '0') {
+            --d.point; // a zero between the point and the first digit
+        } else {
+            d.digits += digit;
+        }
+    }
+    if (d.digits.empty()) {
+        d.digits = "0";
+        d.point = 1;
+    }
+}
+
 Decimal ExactDecimal(double value) {
     Decimal d;
     d.negative = std::signbit(value) && value != 0.0;
+    int exponent = 0;
+    const double mantissa = std::frexp(std::fabs(value), &exponent); // in [0.5, 1)
+    // |value| = m * 2^-shift with m a whole number of at most 53 bits, odd unless zero.
+    auto m = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+    int shift = 53 - exponent;
+    const int zeros = m == 0 ? 0 : std::countr_zero(m);
+    m >>= zeros;
+    shift -= zeros;
+    if (shift >= 0 && shift <= 60) {
+        DyadicDigits(m, shift, d);
+        return d;
+    }
     char buf[1100];
     // glibc prints the exact binary value, so rounding below sees the true digits. A double
     // between 2^-10 and 10^20 has at most 20 whole and 62 fractional digits, so 90 digits are

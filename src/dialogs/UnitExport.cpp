@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -18,10 +19,15 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 using Banner = DialogBanner;
@@ -76,7 +82,14 @@ TExportForm::TExportForm(ExportInput base, const QString& homeFolder, MessageBox
     body->addWidget(GroupBoxExportOptions);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setFormat("%v / %m");
+    ProgressBar->setVisible(false);
+    // Kept in the layout while hidden, so that the fixed-size dialog does not change its size.
+    QSizePolicy keep = ProgressBar->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    ProgressBar->setSizePolicy(keep);
+    buttons->addWidget(ProgressBar, 1);
     ButtonExport = new QPushButton(Text(RowExportTitle), this);
     ButtonExport->setDefault(true);
     ButtonExport->setMinimumWidth(110);
@@ -152,6 +165,10 @@ void TExportForm::ComboBoxFileFormatChange() {
 }
 
 bool TExportForm::ButtonExportClick() {
+    if (m_writing) { // the button is Cancel now
+        m_cancel = true;
+        return false;
+    }
     ExportInput in = m_base;
     in.showFullPath = CheckBoxShowFullPath->isChecked();
     in.sizeInMiB = CheckBoxSizeInMiB->isChecked();
@@ -163,23 +180,82 @@ bool TExportForm::ButtonExportClick() {
     if (!MayReplace(ExportTargetPath(path, ExportExtension(format)))) {
         return false;
     }
-    errno = 0;
-    std::string refused;
-    const bool written = WriteExport(path, format, encoding, in, &refused);
-    const int error = errno;
-    if (written) {
+    // The worker writes; this thread keeps the dialog painted and answers Cancel meanwhile. The
+    // error is taken on the worker right after the writer returns: errno is per thread.
+    struct Outcome {
+        bool written = false;
+        int error = 0;
+        std::string refused;
+    } outcome;
+    m_cancel = false;
+    m_written = 0;
+    m_closeWhenWritten = false;
+    in.progress = [this](std::size_t written) {
+        if (WorkerHook) {
+            WorkerHook(written);
+        }
+        m_written = written;
+        return !m_cancel;
+    };
+    const std::size_t rows = in.files == nullptr   ? 0
+                             : in.order != nullptr ? in.order->size()
+                                                   : in.files->size();
+    SetWriting(true, rows);
+    QEventLoop loop;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this,
+            [this] { ProgressBar->setValue(static_cast<int>(m_written.load())); });
+    tick.start(50);
+    std::thread worker([&] {
+        errno = 0;
+        outcome.written = WriteExport(path, format, encoding, in, &outcome.refused);
+        outcome.error = errno;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    tick.stop();
+    SetWriting(false, rows);
+    if (!outcome.written && outcome.error == ECANCELED && m_cancel) {
+        if (m_closeWhenWritten) {
+            QDialog::reject();
+        }
+        return false; // cancelled: the old file is as it was, and nothing to say
+    }
+    if (outcome.written) {
         m_messageBox(Text(RowExportCompleted), Text(RowInformation), QMessageBox::Information);
     } else {
         QString text = Text(RowFileNotCreated);
-        if (!refused.empty()) {
-            text += "\n" + QString::fromStdString(refused) + ": " + Text(RowForeignLink);
-        } else if (error != 0) {
-            text += "\n" + QString::fromLocal8Bit(ErrorText(error));
+        if (!outcome.refused.empty()) {
+            text += "\n" + QString::fromStdString(outcome.refused) + ": " + Text(RowForeignLink);
+        } else if (outcome.error != 0) {
+            text += "\n" + QString::fromLocal8Bit(ErrorText(outcome.error));
         }
         m_messageBox(text, Text(RowError), QMessageBox::Critical);
     }
     accept();
-    return written;
+    return outcome.written;
+}
+
+void TExportForm::reject() {
+    if (m_writing) {
+        m_cancel = true;
+        m_closeWhenWritten = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void TExportForm::SetWriting(bool writing, std::size_t rows) {
+    m_writing = writing;
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{EditPath, ButtonBrowse, GroupBoxExportOptions}) {
+        input->setEnabled(!writing);
+    }
+    ButtonExport->setText(Text(writing ? RowButtonCancel : RowExportTitle));
+    ProgressBar->setRange(0, static_cast<int>(std::min<std::size_t>(rows, INT_MAX)));
+    ProgressBar->setValue(0);
+    ProgressBar->setVisible(writing);
 }
 
 bool TExportForm::MayReplace(const std::string& target) {

@@ -2,11 +2,17 @@
 // The Export dialog: where to, which format and encoding, full paths or names, sizes in MiB.
 // CSV files are always UTF-8 with sizes in bytes: for CSV the encoding and MiB choices are greyed.
 // Made anew each time it opens, so it always starts from the defaults. GUI thread only.
+// The file is written on a worker thread while the dialog stays open and the window behind it
+// stays blocked (the list is only read meanwhile): a progress bar counts the rows, Export becomes
+// Cancel, and closing the dialog (Escape, the close button) cancels too. The worker has ended
+// before ButtonExportClick returns.
 
 #include "ExportWriters.h"
 
 #include <QDialog>
 #include <QMessageBox>
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -15,6 +21,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 class TExportForm : public QDialog {
@@ -38,7 +45,8 @@ public:
     QComboBox* ComboBoxCharacterEncoding = nullptr;
     QCheckBox* CheckBoxShowFullPath = nullptr;
     QCheckBox* CheckBoxSizeInMiB = nullptr;
-    QPushButton* ButtonExport = nullptr;
+    QPushButton* ButtonExport = nullptr; // "Cancel" while the file is written
+    QProgressBar* ProgressBar = nullptr; // rows written of rows; shown while the file is written
     // The Yes/No question before an existing file is replaced; true for Yes. A question box
     // with No as the default unless replaced (tests answer it themselves).
     std::function<bool(const QString& text, const QString& caption, QMessageBox::Icon icon)>
@@ -50,12 +58,20 @@ public:
                           const QString& suffix)>
         ChooseFile;
 
+    // Called on the worker thread at each progress report with the rows written so far, before
+    // the worker looks whether it was cancelled. Tests hold the worker here.
+    std::function<void(std::size_t written)> WorkerHook;
+
     void ButtonBrowseClick();
     void ComboBoxFileFormatChange();
     // Writes the file; true when it was written. Asks first when the file exists (unless Browse's
     // chooser just asked about it); No writes nothing and keeps the dialog open. Closes the
-    // dialog once the file was written or could not be.
+    // dialog once the file was written or could not be. While the file is written it returns
+    // only when the worker has ended; pressed then (as Cancel) it cancels the export: a file
+    // being replaced stays as it was, nothing is said, and the dialog stays open.
     bool ButtonExportClick();
+    // While the file is written: cancels it, and closes the dialog once the worker has ended.
+    void reject() override;
 
 private:
     [[nodiscard]] ExportFormat ChosenFormat() const;
@@ -66,4 +82,10 @@ private:
     ExportInput m_base;
     MessageBox m_messageBox;
     QString m_chooserConfirmed; // the path Browse's chooser returned: it asked about that file
+    bool m_writing = false;
+    bool m_closeWhenWritten = false;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<std::size_t> m_written{0};
+
+    void SetWriting(bool writing, std::size_t rows);
 };

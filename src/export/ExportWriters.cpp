@@ -16,24 +16,78 @@ namespace {
 
 enum class Encoding { Utf8, Utf16 };
 
-// Writes pieces of UTF-8 text in the file's encoding.
+// "&", "<", ">" and '"' as character references, appended to `out`.
+void AppendEscapedHtml(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// Writes pieces of UTF-8 text in the file's encoding, gathered into large writes. Each piece is
+// converted on its own, as a whole text, so a bad byte becomes U+FFFD the same wherever it is.
 class PieceWriter {
 public:
     PieceWriter(ExportFile& file, Encoding encoding) : m_file(file), m_encoding(encoding) {
-        m_file.write(encoding == Encoding::Utf8 ? std::string_view("\xEF\xBB\xBF")
-                                                : std::string_view("\xFF\xFE"));
+        m_out.reserve(kFlushAt + 4096);
+        m_out += encoding == Encoding::Utf8 ? std::string_view("\xEF\xBB\xBF")
+                                            : std::string_view("\xFF\xFE");
     }
     void operator()(std::string_view text) {
         if (m_encoding == Encoding::Utf8) {
-            m_file.write(text);
+            m_out += text;
+        } else if (IsAscii(text)) {
+            for (char c : text) {
+                m_out += c;
+                m_out += '\0';
+            }
         } else {
-            m_file.write(Utf16LeBytes(DecodeUtf8ToUtf16(text)));
+            m_units.clear();
+            (void)Utf8ToUtf16(text, BadText::Replace, m_units);
+            for (char16_t u : m_units) {
+                m_out += static_cast<char>(u & 0xFF);
+                m_out += static_cast<char>(u >> 8);
+            }
         }
+        if (m_out.size() >= kFlushAt) {
+            flush();
+        }
+    }
+    // Hands what is gathered to the file; before commit().
+    void flush() {
+        m_file.write(m_out);
+        m_out.clear();
     }
 
 private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    static bool IsAscii(std::string_view text) {
+        for (char c : text) {
+            if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     ExportFile& m_file;
     Encoding m_encoding;
+    std::string m_out;
+    std::u16string m_units;
 };
 
 const std::string kEquals = std::string(75, '=') + "\r\n";
@@ -104,6 +158,7 @@ bool WriteText(const std::string& path, const ExportInput& in, Encoding encoding
     put(kEquals);
     put(in.websiteAddress + " - ");
     put(Row(in, RowWebsiteBlurb));
+    put.flush();
     return file->commit();
 }
 
@@ -190,7 +245,12 @@ bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding
     const auto& piece = HtmlPieces();
     PieceWriter put(*file, encoding);
     // Every text that is not a fixed piece is escaped: names and paths come from the disk.
-    auto text = [&](std::string_view t) { put(EscapeHtml(t)); };
+    std::string escaped;
+    auto text = [&](std::string_view t) {
+        escaped.clear();
+        AppendEscapedHtml(escaped, t);
+        put(escaped);
+    };
     put(piece[0]);
     put(encoding == Encoding::Utf8 ? "utf8" : "utf16");
     put(piece[1]);
@@ -232,6 +292,7 @@ bool WriteHtml(const std::string& path, const ExportInput& in, Encoding encoding
     put(piece[16]);
     text(Row(in, RowWebsiteBlurb));
     put(piece[17]);
+    put.flush();
     return file->commit();
 }
 
@@ -244,8 +305,9 @@ bool WriteCsv(const std::string& path, const ExportInput& in, Encoding /*encodin
         return false;
     }
     std::string out = "\xEF\xBB\xBF" + CsvHeader();
+    UtcOffsets offsets;
     if (!ForEachRow(in, [&](const FoundRow& f, std::string_view shown) {
-            out += CsvRecord(shown, f);
+            AppendCsvRecord(out, shown, f, offsets);
             if (out.size() >= 65536) {
                 file->write(out);
                 out.clear();
@@ -268,24 +330,7 @@ static_assert(std::size(kWriters) == ExportFormatCount, "every export format nee
 std::string EscapeHtml(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    AppendEscapedHtml(out, text);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <ctime>
 
@@ -13,24 +14,53 @@ namespace {
 // this local time names. localtime_r, unlike mktime, does not look at /etc/localtime again on
 // every call (microseconds each when TZ is not set), and two calls settle it: the offset near the
 // time, then the offset at the instant that offset gives.
-long UtcOffsetAt(TDateTime local, const DateTimeFields& f) {
+long UtcOffsetAt(TDateTime local, const DateTimeFields& f, UtcOffsets& offsets) {
     constexpr std::int64_t kUnixEpochDay = 25569; // 1970-01-01
     const std::int64_t seconds =
         (DateOf(local) - kUnixEpochDay) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
-    auto offsetAt = [](std::int64_t instant) {
-        const auto t = static_cast<std::time_t>(instant);
-        std::tm tm{};
-        return localtime_r(&t, &tm) != nullptr ? tm.tm_gmtoff : 0L;
-    };
-    long offset = offsetAt(seconds);
+    long offset = offsets.at(seconds);
     for (int i = 0; i < 2; ++i) {
-        const long next = offsetAt(seconds - offset);
+        const long next = offsets.at(seconds - offset);
         if (next == offset) {
             break;
         }
         offset = next; // near a change of offset; a time that was skipped takes the later one
     }
     return offset;
+}
+
+long OffsetOfInstant(std::int64_t instant) {
+    const auto t = static_cast<std::time_t>(instant);
+    std::tm tm{};
+    return localtime_r(&t, &tm) != nullptr ? tm.tm_gmtoff : 0L;
+}
+
+void AppendDigits(std::string& out, int value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, static_cast<std::size_t>(width));
+}
+
+// IsoDateTimeText's text, appended without a pattern to read.
+void AppendIsoDateTime(std::string& out, TDateTime t, const DateTimeFields& f) {
+    if (f.year < 0 || f.year > 9999) {
+        out += IsoDateTimeText(t);
+        return;
+    }
+    AppendDigits(out, f.year, 4);
+    out += '-';
+    AppendDigits(out, f.month, 2);
+    out += '-';
+    AppendDigits(out, f.day, 2);
+    out += 'T';
+    AppendDigits(out, f.hour, 2);
+    out += ':';
+    AppendDigits(out, f.minute, 2);
+    out += ':';
+    AppendDigits(out, f.second, 2);
 }
 
 void AppendTwo(std::string& out, int value) {
@@ -53,25 +83,44 @@ void AppendCsvField(std::string& out, std::string_view text) {
     out += '"';
 }
 
-std::string RiskText(std::uint8_t risk) {
-    return risk == NotAnalysed ? std::string() : std::to_string(risk);
-}
-
 } // namespace
 
 std::string_view TypeClassKey(std::uint8_t typeClass) {
     return TypeClassRowOf(typeClass).key;
 }
 
-std::string IsoDateTimeWithOffset(TDateTime local) {
+UtcOffsets::UtcOffsets(bool remember) : m_hours(remember ? std::size_t{1} << 16 : 0) {}
+
+long UtcOffsets::at(std::int64_t instant) {
+    if (m_hours.empty()) {
+        return OffsetOfInstant(instant);
+    }
+    const std::int64_t hour = instant >= 0 ? instant / 3600 : (instant - 3599) / 3600;
+    Hour& h = m_hours[static_cast<std::size_t>(hour) % m_hours.size()];
+    if (h.hour != hour || !h.known) {
+        const long first = OffsetOfInstant(hour * 3600);
+        h = {hour, first, first == OffsetOfInstant(hour * 3600 + 3599), true};
+    }
+    // An hour with a change of offset in it is asked about each time.
+    return h.uniform ? h.offset : OffsetOfInstant(instant);
+}
+
+void AppendIsoDateTimeWithOffset(std::string& out, TDateTime local, UtcOffsets& offsets) {
     // The same local time as the long listing's, then the offset.
-    std::string out = IsoDateTimeText(local);
-    const long offset = UtcOffsetAt(local, DecodeDateTime(local));
+    const DateTimeFields f = DecodeDateTime(local);
+    AppendIsoDateTime(out, local, f);
+    const long offset = UtcOffsetAt(local, f, offsets);
     const long minutes = (offset < 0 ? -offset : offset) / 60;
     out += offset < 0 ? '-' : '+';
     AppendTwo(out, static_cast<int>(minutes / 60));
     out += ':';
     AppendTwo(out, static_cast<int>(minutes % 60));
+}
+
+std::string IsoDateTimeWithOffset(TDateTime local) {
+    std::string out;
+    UtcOffsets offsets(false);
+    AppendIsoDateTimeWithOffset(out, local, offsets);
     return out;
 }
 
@@ -190,17 +239,41 @@ std::string CsvHeader() {
     return "path,size,type,risk,created,modified,accessed\r\n";
 }
 
-std::string CsvRecord(std::string_view shownPath, const FoundRow& f) {
-    std::string path = ValidUtf8(shownPath);
-    if (!path.empty() && std::string_view("=+-@\t\r").find(path[0]) != std::string_view::npos) {
-        path.insert(0, 1, '\'');
+void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRow& f,
+                     UtcOffsets& offsets) {
+    const bool quote = !shownPath.empty() &&
+                       std::string_view("=+-@\t\r").find(shownPath[0]) != std::string_view::npos;
+    if (!quote && IsValidUtf8(shownPath)) {
+        AppendCsvField(out, shownPath);
+    } else {
+        std::string path = ValidUtf8(shownPath);
+        if (quote) {
+            path.insert(0, 1, '\'');
+        }
+        AppendCsvField(out, path);
     }
-    std::string out;
-    AppendCsvField(out, path);
-    out += ',' + std::to_string(f.size) + ',';
+    char number[24];
+    out += ',';
+    out.append(number, std::to_chars(number, number + sizeof number, f.size).ptr);
+    out += ',';
     out += TypeClassKey(f.typeClass);
-    out += ',' + RiskText(f.riskScore) + ',' + IsoDateTimeWithOffset(f.created) + ',' +
-           IsoDateTimeWithOffset(f.modified) + ',' + IsoDateTimeWithOffset(f.accessed) + "\r\n";
+    out += ',';
+    if (f.riskScore != NotAnalysed) {
+        out.append(
+            number,
+            std::to_chars(number, number + sizeof number, static_cast<int>(f.riskScore)).ptr);
+    }
+    for (TDateTime t : {f.created, f.modified, f.accessed}) {
+        out += ',';
+        AppendIsoDateTimeWithOffset(out, t, offsets);
+    }
+    out += "\r\n";
+}
+
+std::string CsvRecord(std::string_view shownPath, const FoundRow& f) {
+    std::string out;
+    UtcOffsets offsets(false);
+    AppendCsvRecord(out, shownPath, f, offsets);
     return out;
 }
 

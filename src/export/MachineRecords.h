@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // "video", "audio", "raster_image", ... "unclassified" (the keys of kTypeClasses); a value out of
 // range gives "unclassified".
@@ -26,6 +27,29 @@
 // "2026-12-15T08:01:02+01:00". The offset is the one the time zone had at that local time; in
 // the hour that is repeated when summer time ends, either reading may be given.
 [[nodiscard]] std::string IsoDateTimeWithOffset(TDateTime local);
+
+// The UTC offsets of the hours that one export has asked about, so that a long list does not ask
+// the time-zone rules three times a row. For one export on one thread: a change of the time zone
+// while it lives is not seen. An offset that lasted less than an hour would be missed.
+class UtcOffsets {
+public:
+    // `remember` false asks the rules every time, for a single record.
+    explicit UtcOffsets(bool remember = true);
+    // The offset, in seconds, in force at this instant (seconds since 1970 UTC).
+    [[nodiscard]] long at(std::int64_t instant);
+
+private:
+    struct Hour {
+        std::int64_t hour = 0;
+        long offset = 0;
+        bool uniform = false; // the same offset at its first and its last second
+        bool known = false;
+    };
+    std::vector<Hour> m_hours; // by hour, modulo its size; empty when not remembering
+};
+
+// IsoDateTimeWithOffset's text appended to `out`.
+void AppendIsoDateTimeWithOffset(std::string& out, TDateTime local, UtcOffsets& offsets);
 
 // `bytes` with every byte that is not part of a valid UTF-8 sequence replaced by U+FFFD.
 [[nodiscard]] std::string ValidUtf8(std::string_view bytes);
@@ -51,3 +75,6 @@
 [[nodiscard]] std::string CsvRecord(const FileInfo& f, bool fullPath);
 // The same, `shownPath` being the path or the name as asked for.
 [[nodiscard]] std::string CsvRecord(std::string_view shownPath, const FoundRow& f);
+// The same, appended to `out`.
+void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRow& f,
+                     UtcOffsets& offsets);

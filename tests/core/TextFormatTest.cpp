@@ -86,6 +86,12 @@ TEST(TextFormat, sizeToTextPicksTheUnitOnWholeNumbers) {
         {true, false, 524288, "0.50 MiB"},
         {true, false, 0, "0.00 MiB"},
         {true, true, 3 * GiB, "3072.00 MiB\t"},
+        // Exact binary fractions: eight digits first, then two decimals.
+        {false, false, 1105009130940LL, "1.01 TiB"}, // 1.0049999500..., 8 digits 1.0050000
+        {false, false, 1105009119944LL, "1.00 TiB"}, // 1.0049999399..., 8 digits 1.0049999
+        {true, false, 5242, "0.00 MiB"},             // 0.0049991607...
+        {true, false, 5243, "0.01 MiB"},             // 0.0050001144...
+        {true, false, 1, "0.00 MiB"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SizeToText(c.mib, c.tab, c.bytes, LangEnglish, English()), c.english) << c.bytes;

@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -49,6 +50,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
@@ -1500,6 +1502,113 @@ private slots:
             QVERIFY(f.readAll().startsWith("\xEF\xBB\xBF")); // the export, not the old file
         }
     }
+    // The dialog writes on a worker: held at its first progress report, the dialog still runs,
+    // shows the progress and a Cancel button; Cancel, Escape and the title bar's close button
+    // each stop the writer there, leave the old file as it was and say nothing. After a Cancel
+    // the dialog stays, and Export writes the same bytes as the writer itself.
+    void exportDialogCancelWhileWritingKeepsTheOldFile_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("the close button") << 2;
+    }
+
+    void exportDialogCancelWhileWritingKeepsTheOldFile() {
+        QFETCH(int, how);
+        constexpr int kRows = 10000; // beyond the first progress report at 4096 rows
+        FoundFiles files;
+        FoundBatch batch;
+        batch.beginFolder("/data");
+        for (int i = 0; i < kRows; ++i) {
+            FoundRow r;
+            r.size = 1000 + i;
+            r.created = 46000.5;
+            batch.add(r, "file-" + std::to_string(i) + ".bin");
+        }
+        QVERIFY(files.append(batch));
+        ExportInput base;
+        base.files = &files;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath("list.txt");
+        const QByteArray before = "the file from before\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+        }
+        TExportForm dialog(base, folder.path(), m_desktop.services().messageBox);
+        dialog.AskYesNo = [](const QString&, const QString&, QMessageBox::Icon) { return true; };
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.EditPath->setText(path);
+
+        std::atomic<bool> reached{false};
+        std::atomic<bool> gate{false};
+        dialog.WorkerHook = [&](std::size_t) {
+            reached = true;
+            while (!gate) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        GateWatchdog watchdog(gate);
+        bool writingShown = false;
+        QTimer poll; // runs only while the dialog's thread is free during the export
+        connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (!reached) {
+                return;
+            }
+            poll.stop();
+            writingShown = dialog.ProgressBar->isVisible() &&
+                           dialog.ProgressBar->maximum() == kRows &&
+                           dialog.ButtonExport->text() == Row(RowButtonCancel) &&
+                           !dialog.EditPath->isEnabled();
+            if (how == 0) {
+                dialog.ButtonExport->click();
+            } else if (how == 1) {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            } else {
+                dialog.close();
+            }
+            QVERIFY(dialog.isVisible()); // not before the worker has ended
+            gate = true;
+        });
+        poll.start(1);
+        m_desktop.messages.clear();
+        QVERIFY(!dialog.ButtonExportClick());
+        watchdog.join();
+        QVERIFY2(!watchdog.opened(), "the dialog's thread was blocked while the file was written");
+        QVERIFY(writingShown);
+        QVERIFY(m_desktop.messages.isEmpty());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"list.txt"}); // no temporary file left
+        QCOMPARE(dialog.isVisible(), how == 0);
+        if (how != 0) {
+            return;
+        }
+        QVERIFY(!dialog.ProgressBar->isVisible());
+        QCOMPARE(dialog.ButtonExport->text(), Row(RowExportTitle));
+        QVERIFY(dialog.EditPath->isEnabled());
+        dialog.WorkerHook = nullptr;
+        QVERIFY(dialog.ButtonExportClick());
+        QCOMPARE(m_desktop.messageTexts(),
+                 QStringList{Row(RowInformation) + ": " + Row(RowExportCompleted)});
+        ExportInput direct = base;
+        direct.showFullPath = true;
+        const QString theirs = folder.filePath("direct.txt");
+        QVERIFY(WriteExport(theirs.toStdString(), ExportFormat::Txt, ExportEncoding::Utf8, direct));
+        QFile a(path);
+        QFile b(theirs);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray written = a.readAll();
+        QVERIFY(written.size() > kRows * 10);
+        QCOMPARE(written, b.readAll());
+    }
+
     // A walker stuck in a system call (a dead network mount) must not freeze the window: a new
     // search starts at once, and the old walk ends on its own without touching the new list.
     void startWhileAStoppedWalkIsStuckDoesNotWait() {

@@ -60,14 +60,13 @@ struct Memory {
 Memory MemoryNow() {
     Memory m;
     std::ifstream in("/proc/self/smaps_rollup");
-    std::string key;
-    long long value = 0;
-    std::string unit;
-    while (in >> key >> value >> unit) {
-        if (key == "Rss:") {
-            m.rssKb = value;
-        } else if (key == "Pss:") {
-            m.pssKb = value;
+    std::string line;
+    while (std::getline(in, line)) {
+        long long kb = 0;
+        if (std::sscanf(line.c_str(), "Rss: %lld kB", &kb) == 1) {
+            m.rssKb = kb;
+        } else if (std::sscanf(line.c_str(), "Pss: %lld kB", &kb) == 1) {
+            m.pssKb = kb;
         }
     }
     return m;

@@ -68,7 +68,7 @@ def main():
             t = get(f"sort_{k}_{d}_seconds")
             g = get(f"sort_{k}_{d}_gap_ms")
             worst_t, worst_g = max(worst_t, t), max(worst_g, g)
-            parts.append(f"{d[:4]} {t:.2f} s, gap {g:.0f} ms")
+            parts.append(f"{d[:3] if d == 'ascending' else d[:4]} {t:.2f} s, gap {g:.0f} ms")
         cli_cell = (f"{get('cli_sort_seconds'):.2f} s whole run (`-s 0 --sort size`) vs "
                     f"{get('cli_plain_seconds'):.2f} s plain") if k == "size" else ""
         row(f"sort by {k}, click to sorted list", "; ".join(parts), cli_cell,

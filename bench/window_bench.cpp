@@ -17,6 +17,7 @@
 
 #include "ExportWriters.h"
 #include "ListShowsARow.h"
+#include "MainWindowInstance.h"
 #include "TDateTime.h"
 #include "UnitMain.h"
 #include "WindowDriver.h"
@@ -360,6 +361,7 @@ private:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InitProgram(); // the program's own start, as main() does it
     const Options options = ParseOptions(argc, argv);
     TMainForm::Services services = TMainForm::DefaultServices();
     services.messageBox = [](const QString& text, const QString&, QMessageBox::Icon) {

@@ -20,6 +20,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 ProgramStart DefaultProgramStart() {
     ProgramStart start;
@@ -43,6 +44,10 @@ void ShowProgramIsRunning() {
 
 void InitProgram() {
     InstallExportCleanupOnSignals();
+    // Each walker thread would get a heap of its own, which keeps what a search's batches
+    // passed through after the search ends; two heaps keep a search's memory at the first
+    // search's figure, and the walkers allocate too little to contend for them.
+    (void)mallopt(M_ARENA_MAX, 2);
     // Qt sets the C locale from the environment; numbers in our own texts come from Locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Brontelix");

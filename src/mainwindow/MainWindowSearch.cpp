@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 ScanOptions TMainForm::SearchOptions() const {
@@ -188,6 +189,8 @@ void TMainForm::TakeFound() {
     if (m_run->ended()) {
         m_batchTimer->stop();
         m_run.reset();
+        // The walkers' batches went through heaps of their own: give back what they left.
+        malloc_trim(0);
         FinishSearch();
     }
 }

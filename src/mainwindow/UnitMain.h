@@ -96,8 +96,9 @@ public:
     static constexpr int ProgressIntervalMs = 250;
     // The window is never lower than this.
     static constexpr int MinimumHeight = 585;
-    // The window takes the walk's finds every this many milliseconds.
-    static constexpr int BatchIntervalMs = 60;
+    // The window takes the walk's finds every this many milliseconds: ten times a second
+    // looks live, and each turn's layout and repaint is then spread over more rows.
+    static constexpr int BatchIntervalMs = 100;
     // How often the window looks for a tray that was not there at the start.
     static constexpr int TrayWatchIntervalMs = 1000;
 

@@ -149,9 +149,17 @@ FoundFiles::Blocks<T>::Blocks(std::size_t maxBlocks)
     }
 }
 
+namespace {
+
+std::size_t MappedBytes(std::size_t bytes, std::size_t page) {
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
 template <typename T> FoundFiles::Blocks<T>::~Blocks() {
     for (std::size_t i = 0; i < m_count; ++i) {
-        std::free(m_blocks[i]);
+        (void)munmap(m_blocks[i], MappedBytes(m_length * sizeof(T), kHugePage));
     }
     std::free(m_blocks);
 }
@@ -160,21 +168,36 @@ template <typename T> T* FoundFiles::Blocks<T>::add(std::size_t length) {
     if (m_count == m_max) {
         return nullptr;
     }
+    // Mapped from the system and unmapped when the list goes, so that every byte returns at
+    // once (the allocator would keep blocks of this size after the first list is freed).
     // Whole huge pages: a million rows would otherwise take tens of thousands of page faults
-    // on the window's thread. Left uninitialised: pages are taken from the system as they are
-    // first written, so a block costs memory only as far as it is filled.
-    const std::size_t bytes = (length * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
-    void* block = std::aligned_alloc(kHugePage, bytes);
-    if (block == nullptr) {
+    // on the window's thread. Pages are taken as they are first written, so a block costs
+    // memory only as far as it is filled.
+    m_length = length;
+    const std::size_t bytes = MappedBytes(length * sizeof(T), kHugePage);
+    // Over by a huge page, then trimmed to a huge page's boundary on both sides.
+    void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    (void)madvise(block, bytes, MADV_HUGEPAGE); // a hint; without it, ordinary pages
-    m_blocks[m_count++] = static_cast<T*>(block);
-    return static_cast<T*>(block);
+    auto* start = static_cast<char*>(mapped);
+    const std::size_t head =
+        (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+    if (head > 0) {
+        (void)munmap(start, head);
+    }
+    if (kHugePage - head > 0) {
+        (void)munmap(start + head + bytes, kHugePage - head);
+    }
+    (void)madvise(start + head, bytes, MADV_HUGEPAGE); // a hint; without it, ordinary pages
+    auto* block = reinterpret_cast<T*>(start + head);
+    m_blocks[m_count++] = block;
+    return block;
 }
 
 FoundFiles::FoundFiles()
-    : m_rowChunks(std::size_t{1} << 16), m_text(std::size_t{1} << 16),
+    : m_rowChunks(std::size_t{1} << 14), m_text(std::size_t{1} << 16),
       m_folders(std::size_t{1} << 16) {}
 
 FoundFiles::~FoundFiles() = default;

@@ -124,17 +124,20 @@ private:
         [[nodiscard]] T* operator[](std::size_t block) const { return m_blocks[block]; }
         [[nodiscard]] std::size_t count() const { return m_count; }
         [[nodiscard]] std::size_t max() const { return m_max; }
-        // Adds a block of `length` elements; null when the directory is full.
+        // Adds a block of `length` elements (the same length every time); null when the
+        // directory is full.
         T* add(std::size_t length);
 
     private:
         T** m_blocks;
+        std::size_t m_length = 0;
         std::size_t m_max;
         std::size_t m_count = 0;
     };
 
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    static constexpr unsigned kRowChunkBits = 16;
+    // 2^18 rows of 88 bytes fill exactly 11 huge pages: no page is left part-used.
+    static constexpr unsigned kRowChunkBits = 18;
     static constexpr std::size_t kRowChunk = std::size_t{1} << kRowChunkBits;
     static constexpr unsigned kTextBlockBits = 21;
     static constexpr std::size_t kTextBlock = std::size_t{1} << kTextBlockBits;

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -50,6 +51,20 @@ template <typename T> std::string Bars(const Choices<T>& choices) {
         text += (text.empty() ? "" : "|") + name;
     }
     return text;
+}
+
+// "1200x800": each side 1 to 100,000 pixels.
+bool ParseMapSize(std::string_view v, int& width, int& height) {
+    const std::size_t x = v.find('x');
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    const auto number = [](std::string_view t, int& n) {
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+        return !t.empty() && ec == std::errc() && end == t.data() + t.size() && n >= 1 &&
+               n <= 100000;
+    };
+    return number(v.substr(0, x), width) && number(v.substr(x + 1), height);
 }
 
 // A check whose message is the whole diagnostic (the parser's "NAME: " prefix is taken off).
@@ -156,6 +171,11 @@ void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folde
         "      the path that is not UTF-8 is given as U+FFFD\n"
         "      and the path's exact bytes as path_bytes (base64)");
     app.add_flag("-q,--quiet", o.quiet, "no progress and no summary");
+    app.add_flag("--summary", o.summary,
+                 "after the files, a line per type class that has\n"
+                 "any: type, TAB, count, TAB, bytes, largest first;\n"
+                 "with --print json an object per class instead:\n"
+                 "{\"summary\":{\"type\":T,\"count\":N,\"bytes\":B}}");
     app.add_option("-e,--export", o.exportFile, "write the list to FILE as the export dialog would")
         ->option_text("FILE")
         ->check(
@@ -168,6 +188,18 @@ void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folde
         "(default utf8)");
     app.add_flag("--name-only", o.nameOnly, "file names instead of full paths");
     app.add_flag("--mib", o.mib, "all sizes in MiB");
+    app.add_option_function<std::string>(
+           "--map-size",
+           [&o](const std::string& v) { (void)ParseMapSize(v, o.mapWidth, o.mapHeight); },
+           "the svg map's width and height in pixels\n(default 1200x800)")
+        ->option_text("WxH")
+        ->check(Check(
+            [](const std::string& v) {
+                int w = 0;
+                int h = 0;
+                return ParseMapSize(v, w, h);
+            },
+            "option --map-size takes WIDTHxHEIGHT, each 1 to 100000"));
     app.add_option_function<std::string>(
            "--lang", [&o](const std::string& code) { o.lang = LanguageFromCode(code); },
            "en, ru, de, uk, be or pl (default: from the locale)")

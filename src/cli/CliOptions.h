@@ -25,12 +25,16 @@ struct CliOptions {
     int jobs = 0; // 0: the scan's default
     PrintFormat print = PrintFormat::List;
     bool quiet = false;
+    // After the files: each type class's count and bytes, largest first.
+    bool summary = false;
     // Export.
     std::string exportFile;
     std::optional<ExportFormat> format; // empty: from the file's extension
     ExportEncoding encoding = ExportEncoding::Utf8;
     bool nameOnly = false;
     bool mib = false;
+    int mapWidth = 1200; // the SVG map's size in pixels
+    int mapHeight = 800;
     std::optional<int> lang;        // a Lang value; empty: from the locale
     std::optional<SortKey> sortKey; // empty: listed in the order found
     bool ascending = false;

@@ -13,6 +13,7 @@
 #include "TerminalText.h"
 #include "TextFormat.h"
 #include "TypeClasses.h"
+#include "TypeTotals.h"
 #include "Website.h"
 
 #include <chrono>
@@ -73,6 +74,24 @@ void PrintAll(const FoundFiles& files, const std::vector<std::uint32_t>& order, 
     (void)listing.write(out);
 }
 
+// Each class's count and bytes, largest first: TAB-separated lines, or JSON objects of their own
+// that no file record can be taken for.
+std::string SummaryText(const FoundFiles& files, PrintFormat format) {
+    std::string out;
+    for (const TypeTotal& t : TypeTotalsOf(files)) {
+        const std::string_view key = TypeClassRowOf(t.typeClass).key;
+        if (format == PrintFormat::Json) {
+            out += "{\"summary\":{\"type\":\"" + std::string(key) +
+                   "\",\"count\":" + std::to_string(t.count) +
+                   ",\"bytes\":" + std::to_string(t.bytes) + "}}\n";
+        } else {
+            out += std::string(key) + '\t' + std::to_string(t.count) + '\t' +
+                   std::to_string(t.bytes) + '\n';
+        }
+    }
+    return out;
+}
+
 // Messages on standard error; anything from outside (a path, an argument) is made harmless for
 // the terminal first.
 void Diagnose(const std::string& message) {
@@ -126,6 +145,8 @@ bool ExportList(const CliOptions& o, const FoundFiles& files,
     in.today = NowLocal();
     in.websiteAddress = DefaultWebsiteAddress;
     in.websiteUrl = DefaultWebsiteUrl;
+    in.mapWidth = o.mapWidth;
+    in.mapHeight = o.mapHeight;
     return WriteExport(o.exportFile, o.format.value_or(ExportFormatForPath(o.exportFile)),
                        o.encoding, in, &refused);
 }
@@ -185,8 +206,8 @@ int main(int argc, char** argv) {
 
     ProgressDisplay progress(!o.quiet && isatty(STDERR_FILENO), lang, locale);
     const bool listAsFound = !o.sortKey;
-    const bool keep = o.sortKey || !o.exportFile.empty();
-    FoundFiles found; // kept only to sort or export
+    const bool keep = o.sortKey || !o.exportFile.empty() || o.summary;
+    FoundFiles found; // kept only to sort, sum up or export
     const auto waiting = [&] { progress.tick(run); };
     while (!run.ended()) {
         if (InterruptRequested() || listing.state() == ListingOutput::State::Failed) {
@@ -213,6 +234,9 @@ int main(int argc, char** argv) {
         // The command line has no registered icons, so type sorts by class.
         (void)SortOrder(found, order, *o.sortKey + (o.ascending ? SortAscending : 0), false);
         PrintAll(found, order, o.print, listing);
+    }
+    if (o.summary && !InterruptRequested()) {
+        (void)listing.write(SummaryText(found, o.print));
     }
     if (listing.state() == ListingOutput::State::Failed) {
         (void)progress.clear();

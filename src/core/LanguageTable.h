@@ -158,6 +158,7 @@ enum LangRow : int {
     RowAdd,
     RowRemove,
     RowCsvFileFilter, // the part after "|" is the file dialog's pattern
+    RowSvgFileFilter, // the same, for the map of where the space goes
     RowReplaceFile,   // the question before an existing file is replaced; followed by its path
     RowSearchStopped, // the status after Stop
     RowReadingFolder, // followed by the folder the search reads now

@@ -15,6 +15,7 @@ enum class ExportFormat {
     Txt,
     Htm,
     Csv,
+    Svg,
     Count, // stays last: the number of formats, not one of them
 };
 inline constexpr std::size_t ExportFormatCount = static_cast<std::size_t>(ExportFormat::Count);
@@ -45,6 +46,8 @@ inline constexpr ExportFormatRow kFormats[] = {
     {ExportFormat::Htm, ".htm", ".html", "htm", "", "htm", RowHypertextFileFilter, false},
     {ExportFormat::Csv, ".csv", "", "csv", "always UTF-8, sizes in bytes, the fields of json",
      "csv", RowCsvFileFilter, true},
+    {ExportFormat::Svg, ".svg", "", "svg",
+     "the map of where the space goes,\nUTF-8, sized by --map-size", "svg", RowSvgFileFilter, true},
 };
 inline constexpr ExportFormat DefaultExportFormat = kFormats[0].format;
 
@@ -54,7 +57,7 @@ inline constexpr ExportFormat DefaultExportFormat = kFormats[0].format;
     return kFormats[k < ExportFormatCount ? k : 0];
 }
 
-// The extension of a format's files: ".txt", ".htm" or ".csv".
+// The extension of a format's files: ".txt", ".htm", ".csv" or ".svg".
 [[nodiscard]] constexpr std::string_view ExportExtension(ExportFormat format) {
     return ExportFormatRowOf(format).extension;
 }

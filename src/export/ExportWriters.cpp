@@ -3,6 +3,7 @@
 #include "AsciiCase.h"
 #include "LanguageTable.h"
 #include "MachineRecords.h"
+#include "MapSvg.h"
 #include "OpenExportFile.h"
 #include "TextEncoding.h"
 #include "TextFormat.h"
@@ -322,7 +323,12 @@ bool WriteCsv(const std::string& path, const ExportInput& in, Encoding /*encodin
 // The writer of each format, in the order of kFormats.
 using Writer = bool (*)(const std::string& path, const ExportInput& in, Encoding encoding,
                         std::string* refused);
-constexpr Writer kWriters[] = {WriteText, WriteHtml, WriteCsv};
+bool WriteSvg(const std::string& path, const ExportInput& in, Encoding /*encoding*/,
+              std::string* refused) {
+    return WriteMapSvg(path, in, refused);
+}
+
+constexpr Writer kWriters[] = {WriteText, WriteHtml, WriteCsv, WriteSvg};
 static_assert(std::size(kWriters) == ExportFormatCount, "every export format needs its writer");
 
 } // namespace

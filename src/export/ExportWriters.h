@@ -1,6 +1,6 @@
 #pragma once
-// The text and HTML export files, in UTF-8 or UTF-16LE, each with its byte-order mark, and the
-// CSV file for spreadsheets and scripts.
+// The text and HTML export files, in UTF-8 or UTF-16LE, each with its byte-order mark, the
+// CSV file for spreadsheets and scripts, and the SVG map of where the space goes (MapSvg.h).
 
 #include "ExportFormats.h"
 #include "FoundFiles.h"
@@ -27,6 +27,9 @@ struct ExportInput {
     TDateTime today = 0; // "Date of search" shows the day of the export
     std::string websiteAddress;
     std::string websiteUrl;
+    // The size of the SVG map, in pixels.
+    int mapWidth = 1200;
+    int mapHeight = 800;
     // Called after every few thousand rows with the count written; returning false cancels
     // the export: WriteExport then returns false with errno ECANCELED, and a file that was
     // being replaced is as it was. Called on the thread that writes.

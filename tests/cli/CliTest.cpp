@@ -955,3 +955,47 @@ TEST(CliRecords, hostileNamesReadBackByJsonAndCsvParsers) {
     fs::remove(saved);
     fs::remove_all(root);
 }
+
+// --summary: after the files, each type class's count and bytes, largest first, as TAB-separated
+// lines or, with --print json, as objects of their own; --map-size sizes the SVG map.
+TEST_F(CliTree, summaryTotalsEachTypeClassLargestFirst) {
+    const std::string totals[][3] = {{"executable", "3", "2648576"},
+                                     {"video", "2", "1600000"},
+                                     {"unclassified", "2", "1048576"},
+                                     {"disc_image", "1", "600000"}};
+    std::string text;
+    std::string json;
+    for (const auto& [type, count, bytes] : totals) {
+        text += type + "\t" + count + "\t" + bytes + "\n";
+        json += "{\"summary\":{\"type\":\"" + type + "\",\"count\":" + count +
+                ",\"bytes\":" + bytes + "}}\n";
+    }
+    const struct {
+        const char* options;
+        std::string want;
+        int lines; // a name holds a line feed, escaped in JSON
+    } cases[] = {{"--summary", text, 9 + 4},
+                 {"--summary --sort size", text, 9 + 4},
+                 {"--print json --summary", json, 8 + 4}};
+    for (const auto& c : cases) {
+        const Result r = Shell(kCli + " -q -s 0.5 " + c.options + " " + Quote(root));
+        EXPECT_EQ(r.exitCode, 0) << c.options << ": " << r.err;
+        EXPECT_TRUE(r.out.ends_with(c.want)) << c.options << ":\n" << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.lines) << c.options;
+    }
+    const Result plain = Shell(kCli + " -q -s 0.5 " + Quote(root));
+    EXPECT_EQ(plain.out.find("executable\t"), std::string::npos) << "only when asked for";
+
+    const fs::path map = root.string() + "-map.svg";
+    const Result svg =
+        Shell(kCli + " -q -s 0.5 --map-size 300x200 -e " + Quote(map.string()) + " " + Quote(root));
+    EXPECT_EQ(svg.exitCode, 0) << svg.err;
+    EXPECT_NE(Slurp(map).find("width=\"300\" height=\"200\""), std::string::npos);
+    fs::remove(map);
+    for (const char* bad : {"0x200", "300", "300x", "x200", "300x200x1", "100001x5", "-3x4"}) {
+        const Result r = Shell(kCli + " --map-size " + Quote(bad) + " " + Quote(root));
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_NE(r.err.find("option --map-size takes WIDTHxHEIGHT"), std::string::npos)
+            << bad << ": " << r.err;
+    }
+}

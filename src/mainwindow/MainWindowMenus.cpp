@@ -152,7 +152,10 @@ void TMainForm::ApplyLanguage() {
         ShowUnreadableList();
     }
     LabelPathForSearch->setText(Text(RowPathForSearch));
+    // Buttons drawn as an icon only: a screen reader reads their name instead of nothing.
     SpeedButtonUpdateDrives->setToolTip(Text(RowUpdateDrives));
+    SpeedButtonUpdateDrives->setAccessibleName(Text(RowUpdateDrives));
+    ListBox->setAccessibleName(Text(RowListOfFoundFiles));
     ButtonBrowseFolder->setToolTip(Text(RowBrowse));
     ButtonBrowseFolder->setAccessibleName(Text(RowBrowse));
     LabelMinimumSize->setText(Text(RowMinimumSize));

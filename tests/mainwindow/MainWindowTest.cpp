@@ -777,6 +777,38 @@ private slots:
         QVERIFY(d.item(Item::Descending)->isChecked());
     }
 
+    // A screen reader names every control a user can reach with Tab, in the language chosen,
+    // icon-only buttons included.
+    void everyFocusableControlHasANameInEveryLanguage() {
+        TMainForm w({}, services());
+        WindowDriver d(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int lang :
+             {LangRussian, LangGerman, LangUkrainian, LangBelarusian, LangPolish, LangEnglish}) {
+            d.chooseLanguage(lang);
+            auto* pages = w.findChild<QTabWidget*>();
+            QVERIFY(pages != nullptr);
+            for (int page = 0; page < pages->count(); ++page) {
+                pages->setCurrentIndex(page);
+                for (QWidget* control : w.findChildren<QWidget*>()) {
+                    if (!control->isVisibleTo(&w) || !control->isEnabled() ||
+                        (control->focusPolicy() & Qt::TabFocus) == 0 ||
+                        control->focusProxy() != nullptr) {
+                        continue;
+                    }
+                    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+                    QVERIFY(a != nullptr);
+                    QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(),
+                             qPrintable(
+                                 QString("%1 (%2) in language %3")
+                                     .arg(control->objectName(), control->metaObject()->className())
+                                     .arg(lang)));
+                }
+            }
+        }
+    }
+
     void everyLanguageReachesEveryControl() {
         const QString root = fixture();
         TMainForm w({}, services());

@@ -389,6 +389,7 @@ void TMainForm::BuildComponents() {
     ListBox = new ResultListView(&Settings, central);
     Model = new ResultListModel(this);
     connect(Model, &ResultListModel::sorted, this, &TMainForm::ShowSortedList);
+    Model->setAccessibleText([this](const FileInfo& f) { return RowSpokenText(f); });
     ListBox->setModel(Model);
     RowDelegate = new ResultRowDelegate(&Settings, &UserLocale, ListImages(), ListBox);
     ListBox->setRowDelegate(RowDelegate);

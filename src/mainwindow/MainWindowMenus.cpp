@@ -2,6 +2,8 @@
 
 #include "LanguageTable.h"
 #include "QtTranslation.h"
+#include "ResultRowDelegate.h"
+#include "ShownText.h"
 #include "SortList.h"
 #include "TextFormat.h"
 #include "UnitAbout.h"
@@ -210,6 +212,25 @@ void TMainForm::SortKeyClick(QAction* sender) {
     if (!Model->sort(code, Settings.UseSystemIcon && Settings.SystemIconsLoaded)) {
         m_services.messageBox(Text(RowErrorSorting), Text(RowError), QMessageBox::Critical);
     }
+}
+
+QString TMainForm::RowSpokenText(const FileInfo& f) const {
+    QStringList parts;
+    if (Settings.ShowSize) {
+        parts << QString::fromUtf8(ListSizeText(f.FileSize, Settings.Lang, UserLocale)).trimmed();
+    }
+    parts << ShownText(QString::fromUtf8(Settings.ShowFullPath ? f.FullPath : f.FileName));
+    if (Settings.Analyze && f.RiskScore != NotAnalysed) {
+        // The legend's heading and the meaning of the row's colour: "Deletion:", then one line
+        // per colour from red to green, each "Colour - meaning".
+        const QStringList legend = Text(RowDeletionLegend).split('\n');
+        const int line = RiskLegendLine(f.RiskScore);
+        if (legend.size() == 5 && line > 0) {
+            const QString meaning = legend[line].section(" - ", 1);
+            parts << legend[0] + " " + meaning;
+        }
+    }
+    return parts.join(", ");
 }
 
 void TMainForm::ShowSortedList() {

@@ -39,6 +39,11 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return QString::fromUtf8(pathAt(index.row()));
+    case Qt::AccessibleTextRole:
+        if (m_accessibleText) {
+            return m_accessibleText(*fileAt(index.row()));
+        }
+        return QString::fromUtf8(pathAt(index.row()));
     default:
         return {};
     }

@@ -7,7 +7,9 @@
 #include "UnitFileInfo.h"
 
 #include <QAbstractListModel>
+#include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,11 @@ public:
     [[nodiscard]] const FoundRow& rowAt(int row) const { return m_files->row(m_order[row]); }
     [[nodiscard]] std::string pathAt(int row) const { return m_files->fullPath(m_order[row]); }
     [[nodiscard]] const FoundFiles& files() const { return *m_files; }
+    // What assistive technology reads for a row (Qt::AccessibleTextRole): the window says it
+    // as the row shows it. Without one, the path.
+    void setAccessibleText(std::function<QString(const FileInfo&)> text) {
+        m_accessibleText = std::move(text);
+    }
     [[nodiscard]] const std::vector<std::uint32_t>& order() const { return m_order; }
 
 signals:
@@ -62,4 +69,5 @@ private:
         0; // counts sorts and clears: a late result of an older one is dropped
     int m_sortsRunning = 0;
     std::shared_ptr<SortJob> m_job; // how a pool thread reaches this model, while it lives
+    std::function<QString(const FileInfo&)> m_accessibleText;
 };

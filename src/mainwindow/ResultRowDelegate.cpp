@@ -25,20 +25,23 @@ int PathTextLeft(int rowLeft, int paddingForSize, int sizeTextWidth) {
 }
 } // namespace
 
+int RiskLegendLine(std::uint8_t score) {
+    return score == 0 ? 4 : score <= 3 ? 3 : score <= 7 ? 2 : score <= 10 ? 1 : 0;
+}
+
 std::optional<QColor> RiskColour(std::uint8_t score) {
-    if (score == 0) {
-        return QColor(0, 128, 0);
-    }
-    if (score <= 3) {
-        return QColor(0, 0, 255);
-    }
-    if (score <= 7) {
-        return QColor(255, 190, 30);
-    }
-    if (score <= 10) {
+    switch (RiskLegendLine(score)) {
+    case 1:
         return QColor(255, 0, 0);
+    case 2:
+        return QColor(255, 190, 30);
+    case 3:
+        return QColor(0, 0, 255);
+    case 4:
+        return QColor(0, 128, 0);
+    default:
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::optional<QColor> StripeColour(int row, bool selected, const QColor& base, const QColor& text) {

@@ -27,6 +27,9 @@ inline constexpr int PropertiesButtonImage = TypeClassCount;
 inline constexpr int WebSearchButtonImage = TypeClassCount + 1;
 inline constexpr int ListImageCount = TypeClassCount + 2;
 
+// The line of the deletion legend (RowDeletionLegend) that a risk score falls under: 1 red,
+// 2 orange, 3 blue, 4 green; 0 for a file not analysed.
+[[nodiscard]] int RiskLegendLine(std::uint8_t score);
 // The text colour of a row for a deletion-risk score; none keeps the normal colour.
 [[nodiscard]] std::optional<QColor> RiskColour(std::uint8_t score);
 // Odd rows are striped unless selected: the list's base colour moved a little towards its

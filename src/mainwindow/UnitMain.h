@@ -250,6 +250,9 @@ private:
     // A sort key chosen in the Sorting menu (the action names the key).
     void SortKeyClick(QAction* sender);
     void ShowSortedList();
+    // A row as a screen reader says it: what the row shows, in its order ("1.50 GiB,
+    // /srv/a.iso, Deletion: not allowed").
+    [[nodiscard]] QString RowSpokenText(const FileInfo& f) const;
     void MenuAscendingClick(QAction* sender);
     void MenuExportClick();
     void MenuHelpOnlineClick();

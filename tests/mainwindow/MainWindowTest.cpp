@@ -777,6 +777,42 @@ private slots:
         QVERIFY(d.item(Item::Descending)->isChecked());
     }
 
+    // A screen reader reads a row as the row shows it: size, path (or name), deletion risk.
+    void aRowIsReadAsItShows() {
+        const QString root = fixture();
+        TMainForm w({}, services());
+        WindowDriver d(w);
+        d.setOption(Option::Analysis, true);
+        QVERIFY(SearchTo(w, root, "1"));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.listView());
+        QVERIFY(list != nullptr && list->tableInterface() != nullptr);
+        QCOMPARE(list->text(QAccessible::Name), Row(RowListOfFoundFiles));
+        const auto spoken = [&](int row) {
+            QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0);
+            return cell != nullptr ? cell->text(QAccessible::Name) : QString();
+        };
+        const char* const meanings[] = {"", "not allowed", "not highly recommended",
+                                        "not recommended", "safe"};
+        QCOMPARE(d.rowCount(), 4);
+        for (int r = 0; r < d.rowCount(); ++r) {
+            const FileInfo f = d.fileAt(r);
+            QVERIFY(f.RiskScore != NotAnalysed);
+            QCOMPARE(
+                spoken(r),
+                QString::fromUtf8(ListSizeText(f.FileSize, LangEnglish, d.locale())).trimmed() +
+                    ", " + QString::fromStdString(f.FullPath) +
+                    ", Deletion: " + meanings[RiskLegendLine(f.RiskScore)]);
+        }
+        // Without the size and with names only, and in another language.
+        d.setOption(Option::ShowSize, false);
+        d.setOption(Option::ShowFullPath, false);
+        d.chooseLanguage(LangRussian);
+        const FileInfo first = d.fileAt(0);
+        QVERIFY(spoken(0).startsWith(QString::fromStdString(first.FileName) + ", Удаление: "));
+        d.setOption(Option::Analysis, false);
+        QCOMPARE(spoken(0), QString::fromStdString(first.FileName));
+    }
+
     // A screen reader names every control a user can reach with Tab, in the language chosen,
     // icon-only buttons included.
     void everyFocusableControlHasANameInEveryLanguage() {

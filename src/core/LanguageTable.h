@@ -179,6 +179,11 @@ enum LangRow : int {
     RowForeignLink,       // after a path: not written through, as another user may have put it
     RowTrashUnsafeFolder, // followed by the trash folder's path
     RowTrashNoFolder,     // followed by the volume's top folder and the system's reason
+    RowMenuMap,           // shows the map of where the space goes beside the list
+    RowMapUp,             // the map's button that goes back out of a zoom
+    RowMapUpTip,
+    RowMapName,         // what a screen reader calls the map, with how to use it
+    RowMapSmallerFiles, // followed by the count of a folder's files too small to draw
     LanguageRowCount,
 };
 

@@ -31,4 +31,7 @@ public:
     // in the box at the next start.
     std::vector<std::string> RecentFolders;
     static constexpr std::size_t RecentFolderCount = 10;
+    // The map of where the space goes beside the list, and its width in pixels.
+    bool ShowMap = false;
+    std::int32_t MapWidth = 400;
 };

@@ -21,6 +21,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -393,7 +394,14 @@ void TMainForm::BuildComponents() {
     ListBox->setModel(Model);
     RowDelegate = new ResultRowDelegate(&Settings, &UserLocale, ListImages(), ListBox);
     ListBox->setRowDelegate(RowDelegate);
-    outer->addWidget(ListBox, 1);
+    ListAndMap = new QSplitter(Qt::Horizontal, central);
+    ListAndMap->setObjectName("ListAndMap");
+    ListAndMap->setChildrenCollapsible(false);
+    ListAndMap->addWidget(ListBox);
+    BuildMap(ListAndMap);
+    ListAndMap->setStretchFactor(0, 1);
+    ListAndMap->setStretchFactor(1, 0);
+    outer->addWidget(ListAndMap, 1);
     setCentralWidget(central);
 
     // The state and the count at least 100 pixels wide; all three whole in every language.

@@ -1,6 +1,7 @@
 // The main menu, the language switch and the menu commands.
 
 #include "LanguageTable.h"
+#include "MapView.h"
 #include "QtTranslation.h"
 #include "ResultRowDelegate.h"
 #include "ShownText.h"
@@ -47,6 +48,8 @@ void TMainForm::BuildMenus() {
     MenuControl = menuBar()->addMenu(QString());
     MenuExport = Item(MenuControl, QKeySequence("Ctrl+E"));
     MenuExport->setEnabled(false);
+    MenuMap = Item(MenuControl, QKeySequence("F9"));
+    MenuMap->setCheckable(true);
     MenuLanguage = MenuControl->addMenu(QString());
     auto* languages = new QActionGroup(this);
     for (int lang : LanguagesByCaption()) {
@@ -127,6 +130,7 @@ void TMainForm::LanguageClick(int lang) {
 void TMainForm::ApplyLanguage() {
     const std::pair<QAction*, int> menus[] = {{MenuControl->menuAction(), RowMenuControl},
                                               {MenuExport, RowMenuExport},
+                                              {MenuMap, RowMenuMap},
                                               {MenuLanguage->menuAction(), RowMenuLanguage},
                                               {MenuSettings, RowMenuSettings},
                                               {MenuExit, RowMenuExit},
@@ -145,6 +149,7 @@ void TMainForm::ApplyLanguage() {
     for (const auto& [action, row] : menus) {
         action->setText(Text(row));
     }
+    Map->setTexts(Text(RowMapUp), Text(RowMapUpTip), Text(RowMapName));
     UseQtTranslation(Settings.Lang);
     RetextTrayMenu();
     ShowSearchState();

@@ -2,6 +2,7 @@
 
 #include "LanguageTable.h"
 #include "MainWindowInstance.h"
+#include "MapView.h"
 #include "QtLocale.h"
 #include "SettingsPersistence.h"
 #include "UnitMain.h"
@@ -174,6 +175,9 @@ void TMainForm::StoreWindowSettings() {
     window.top = y() + normal.y() - geometry().y();
     window.width = normal.width();
     window.height = normal.height();
+    if (Map->isVisible()) {
+        Settings.MapWidth = Map->width();
+    }
     const std::string problem = SaveSettings(*SettingsRegistry, Settings, window, UserLocale);
     if (!problem.empty()) {
         Complain("the settings could not be saved (" + problem + "); " +

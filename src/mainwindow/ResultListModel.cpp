@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <QThreadPool>
+#include <algorithm>
 #include <malloc.h>
 #include <mutex>
 
@@ -54,6 +55,11 @@ std::optional<FileInfo> ResultListModel::fileAt(int row) const {
         return std::nullopt;
     }
     return m_files->file(m_order[static_cast<std::size_t>(row)]);
+}
+
+int ResultListModel::rowOfFile(std::uint32_t fileRow) const {
+    const auto at = std::find(m_order.begin(), m_order.end(), fileRow);
+    return at == m_order.end() ? -1 : static_cast<int>(at - m_order.begin());
 }
 
 void ResultListModel::appendBatch(const FoundBatch& batch) {

@@ -47,6 +47,10 @@ public:
     [[nodiscard]] const FoundRow& rowAt(int row) const { return m_files->row(m_order[row]); }
     [[nodiscard]] std::string pathAt(int row) const { return m_files->fullPath(m_order[row]); }
     [[nodiscard]] const FoundFiles& files() const { return *m_files; }
+    // The store, for readers on other threads (the map): it lives as long as they hold it.
+    [[nodiscard]] std::shared_ptr<const FoundFiles> sharedFiles() const { return m_files; }
+    // The row that shows the stored file `fileRow`, or -1 when none does.
+    [[nodiscard]] int rowOfFile(std::uint32_t fileRow) const;
     // What assistive technology reads for a row (Qt::AccessibleTextRole): the window says it
     // as the row shows it. Without one, the path.
     void setAccessibleText(std::function<QString(const FileInfo&)> text) {

@@ -67,10 +67,12 @@ TMainForm::TMainForm(const QStringList& arguments, Services services, QWidget* p
     m_batchTimer->setInterval(BatchIntervalMs);
     connect(m_batchTimer, &QTimer::timeout, this, &TMainForm::TakeFound);
     LoadWindowSettings();
+    ConnectMap();
 
     SetHotSettingsStyle(Settings.StyleHotSettings);
     CheckLanguageMenuItem();
     ApplyLanguage();
+    ShowMap(Settings.ShowMap);
     FillDriveList();
     // The folder searched last, unless the command line names one.
     if (!Settings.RecentFolders.empty()) {

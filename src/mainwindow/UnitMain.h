@@ -40,7 +40,10 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class MapView;
+struct MapHit;
 class QPushButton;
+class QSplitter;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
@@ -174,6 +177,9 @@ private:
     ResultListView* ListBox = nullptr;
     ResultListModel* Model = nullptr;
     ResultRowDelegate* RowDelegate = nullptr;
+    // The map of where the space goes, beside the list in a splitter; hidden unless chosen.
+    QSplitter* ListAndMap = nullptr;
+    MapView* Map = nullptr;
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
     // The folder a search reads now (empty otherwise), and the count of the folders that could
     // not be read (hidden when none; a click lists them all with their reasons). Both give way
@@ -187,6 +193,7 @@ private:
 
     QMenu* MenuControl = nullptr;
     QAction* MenuExport = nullptr;
+    QAction* MenuMap = nullptr; // shows or hides the map beside the list
     QMenu* MenuLanguage = nullptr;
     QAction* MenuSettings = nullptr;
     QAction* MenuExit = nullptr;
@@ -310,6 +317,14 @@ private:
     QRect RestoreBounds;
 
     void BuildComponents();
+    // The map: shown or hidden (the menu item), fed the rows shown at most a few times a second,
+    // its tiles tied to the list's rows.
+    void BuildMap(QWidget* parent);
+    void ConnectMap();
+    void ShowMap(bool on);
+    void FeedMap();
+    void MapFileClicked(std::uint32_t fileRow);
+    [[nodiscard]] QString MapHitText(const MapHit& hit) const;
     void BuildMenus();
     void BuildTray();
     void CreateTrayIcon();
@@ -338,6 +353,7 @@ private:
     std::unique_ptr<SearchRun> m_run;
     QTimer* m_batchTimer = nullptr;
     QTimer* m_trayTimer = nullptr;
+    QTimer* m_mapTimer = nullptr; // the map takes the list's changes when it fires
     int m_trayFrame = 0;
     std::vector<QIcon> m_trayFrames;
     CompletionSound* m_sound = nullptr;

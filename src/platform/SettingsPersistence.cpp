@@ -238,6 +238,15 @@ constexpr StoredValue kStored[] = {
      .field = &TSettings::RecentFolders,
      .range = Range::MostLines,
      .high = TSettings::RecentFolderCount},
+    {.name = "ShowMap", .owner = Owner::Window, .pass = Pass::Alone, .field = &TSettings::ShowMap},
+    {.name = "MapWidth",
+     .owner = Owner::Window,
+     .pass = Pass::Alone,
+     .field = &TSettings::MapWidth,
+     .fallback = 400,
+     .range = Range::OrDefault,
+     .low = 50,
+     .high = kStoredSizeMost},
 };
 
 // The value's place in a record (const for a const record).

@@ -6,6 +6,7 @@
 // that reads the list's rows: every test reads a row's file through fileAt().
 #pragma once
 
+#include "MapView.h"
 #include "ResultListModel.h"
 #include "ResultListView.h"
 #include "ResultRowDelegate.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleOptionViewItem>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -217,13 +219,14 @@ public:
         HelpOnline,
         CheckUpdate,
         About,
+        Map,
     };
     [[nodiscard]] QAction* item(Item i) const {
         QAction* const items[] = {w.MenuExport,        w.MenuSettings,     w.MenuExit,
                                   w.MenuFileSize,      w.MenuCreationDate, w.MenuLastAccessDate,
                                   w.MenuLastWriteDate, w.MenuFileType,     w.MenuAscending,
                                   w.MenuDescending,    w.MenuHelpOnline,   w.MenuCheckUpdate,
-                                  w.MenuAbout};
+                                  w.MenuAbout,         w.MenuMap};
         return items[static_cast<int>(i)];
     }
     // The item chosen, as a click on it (or its shortcut) would.
@@ -406,6 +409,38 @@ public:
         return {w.LabelSizeInMiB->text(), w.LabelSizeOnDisk->text(), w.LabelSizeOnDisk->toolTip()};
     }
 
+    // --- The map --------------------------------------------------------------------------
+
+    [[nodiscard]] MapView* map() const { return w.Map; }
+    // Whether the map shows a layout of what the list holds now (within 10 s).
+    [[nodiscard]] bool waitForMap() {
+        QTest::qWait(1); // a change of the list is taken when the event loop turns
+        for (int i = 0; i < 200 && (mapWaiting() || w.Map->busy()); ++i) {
+            QSignalSpy laidOut(w.Map, &MapView::laidOut);
+            laidOut.wait(50);
+        }
+        return !mapWaiting() && !w.Map->busy();
+    }
+    // Where the file of list row `row` is drawn on the map's canvas, if it is drawn alone.
+    [[nodiscard]] std::optional<QRectF> tileOfRow(int row) const {
+        return w.Map->tileOf(w.Model->order()[static_cast<std::size_t>(row)]);
+    }
+    // A click with `button` on the map's canvas at `at`.
+    void clickMap(const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(w.Map->canvas(), button, {}, at);
+    }
+    void doubleClickMap(const QPoint& at) {
+        QTest::mouseDClick(w.Map->canvas(), Qt::LeftButton, {}, at);
+    }
+    void hoverMap(const QPoint& at) { QTest::mouseMove(w.Map->canvas(), at); }
+    void pressOnMap(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(w.Map->canvas(), key, modifiers);
+    }
+    // The map's canvas as it is painted now.
+    [[nodiscard]] QImage mapPicture() const { return w.Map->canvas()->grab().toImage(); }
+    // The status bar's passing message (the map's hover).
+    [[nodiscard]] QString statusMessage() const { return w.statusBar()->currentMessage(); }
+
     // --- State a user cannot see directly ------------------------------------------------
 
     [[nodiscard]] std::int64_t foundCount() const { return w.FoundCount; }
@@ -440,6 +475,9 @@ public:
     void setSearchEngine(const QString& url) { w.SearchEngineUrl = url; }
 
 private:
+    // The list changed and the map has not been given the change yet.
+    [[nodiscard]] bool mapWaiting() const { return w.m_mapTimer->isActive(); }
+
     [[nodiscard]] QAction* trayAction(TrayItem item) const {
         switch (item) {
         case TrayItem::Show:

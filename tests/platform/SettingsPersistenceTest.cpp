@@ -140,11 +140,11 @@ TEST_F(SettingsPersistenceTest, savingAppendsMissingValuesInTheSavingOrder) {
     for (const HiveValue& v : store.hive().Values("HKEY_CURRENT_USER\\Software\\Brontelix")) {
         names.push_back(v.name);
     }
-    ASSERT_EQ(names.size(), 27U);
-    EXPECT_EQ(
-        std::vector<std::string>(names.end() - 8, names.end()),
-        (std::vector<std::string>{"MinimizeToTray", "StyleHotSettings", "OneFileSystem",
-                                  "RecentFolders", "PositionX", "PositionY", "SizeX", "SizeY"}));
+    ASSERT_EQ(names.size(), 29U);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 10, names.end()),
+              (std::vector<std::string>{"MinimizeToTray", "StyleHotSettings", "OneFileSystem",
+                                        "RecentFolders", "ShowMap", "MapWidth", "PositionX",
+                                        "PositionY", "SizeX", "SizeY"}));
 }
 
 TEST_F(SettingsPersistenceTest, loadingEdgeCases) {

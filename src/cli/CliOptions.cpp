@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "LanguageTable.h"
+#include "Utf8.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -102,6 +103,44 @@ std::string FormatHelp() {
         }
     }
     return text;
+}
+
+// Lists from other machines: one read instead of a walk, and the machine named in a list.
+void DefineListOptions(CLI::App& app, CliOptions& o) {
+    app.add_option("--input", o.input,
+                   "read FILE (\"-\": standard input), JSON lines as\n"
+                   "--print json writes them, instead of walking a\n"
+                   "FOLDER; the filters, --sort, --print, --summary\n"
+                   "and --export apply; nothing it names is looked at")
+        ->option_text("FILE")
+        ->check(
+            Check([](const std::string& v) { return !v.empty(); }, "option --input needs a file"));
+    app.add_option("--host", o.host,
+                   "name each file's machine NAME: \"host\" in JSON,\n"
+                   "a host column in CSV (with --input, for the\n"
+                   "records that name none)")
+        ->option_text("NAME")
+        ->check(Check(
+            [](const std::string& v) {
+                return !v.empty() && v.size() <= 255 && IsValidUtf8(v) &&
+                       std::none_of(v.begin(), v.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+            },
+            "option --host needs a name of 1 to 255 bytes of UTF-8 text"));
+}
+
+// What a list read cannot do: it walks nothing and looks at no file.
+std::string ListInputConflict(const CliOptions& o, const std::vector<std::string>& folders) {
+    if (!folders.empty()) {
+        return "--input reads a list instead of a FOLDER: give one or the other";
+    }
+    if (o.noSubfolders || o.oneFileSystem || o.jobs != 0) {
+        return "--no-subfolders, --one-file-system and --jobs are for a walk, not --input";
+    }
+    if (o.analyze) {
+        return "--analyze reads the files, which --input does not: the list's risk is kept";
+    }
+    return {};
 }
 
 // The options and the folder, defined once for the parser and for --help.
@@ -214,6 +253,7 @@ void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folde
         Alternatives(kSortKeys) + ";\ndescending unless --ascending; the files are then\n"
                                   "listed once the search has ended");
     app.add_flag("--ascending", o.ascending, "sort from the smallest or oldest");
+    DefineListOptions(app, o);
     app.set_help_flag("-h,--help", "this help");
     app.add_option("FOLDER", folders, "the folder to search");
 }
@@ -223,7 +263,8 @@ void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folde
 class HelpFormatter : public CLI::FormatterBase {
 public:
     std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
-        std::string text = "Usage: brontelix-cli [OPTIONS] FOLDER\n";
+        std::string text = "Usage: brontelix-cli [OPTIONS] FOLDER\n"
+                           "       brontelix-cli [OPTIONS] --input FILE\n";
         for (const CLI::Option* option : app->get_options()) {
             if (option->get_positional()) {
                 continue;
@@ -317,6 +358,13 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
             return result;
         }
         folders.push_back(extra);
+    }
+    if (!o.input.empty()) {
+        result.error = ListInputConflict(o, folders);
+        if (result.error.empty()) {
+            result.options = std::move(o);
+        }
+        return result;
     }
     if (folders.size() != 1) {
         result.error = folders.empty() ? "no FOLDER given" : "more than one FOLDER given";

@@ -38,6 +38,10 @@ struct CliOptions {
     std::optional<int> lang;        // a Lang value; empty: from the locale
     std::optional<SortKey> sortKey; // empty: listed in the order found
     bool ascending = false;
+    // A list to read instead of walking a folder ("-": standard input); then `folder` is empty.
+    std::string input;
+    // The machine named in each JSON record and CSV row; empty: none.
+    std::string host;
 };
 
 struct CliParse {

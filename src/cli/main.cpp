@@ -6,6 +6,7 @@
 #include "ExportCleanup.h"
 #include "ExportWriters.h"
 #include "LanguageTable.h"
+#include "ListInput.h"
 #include "MachineRecords.h"
 #include "Output.h"
 #include "SearchRun.h"
@@ -28,7 +29,8 @@ namespace {
 
 // The listing is byte-exact (names are not made terminal-safe): scripts read it. JSON, which
 // must be valid UTF-8, carries the exact bytes of a path that is not beside its readable text.
-void PrintFile(std::string_view path, const FoundRow& f, PrintFormat format, std::string& out) {
+void PrintFile(std::string_view path, const FoundRow& f, std::string_view host, PrintFormat format,
+               std::string& out) {
     switch (format) {
     case PrintFormat::List:
         out += std::to_string(f.size);
@@ -50,7 +52,7 @@ void PrintFile(std::string_view path, const FoundRow& f, PrintFormat format, std
         out += '\0';
         break;
     case PrintFormat::Json:
-        out += JsonRecord(path, f);
+        out += JsonRecord(path, f, host);
         break;
     }
 }
@@ -63,7 +65,7 @@ void PrintAll(const FoundFiles& files, const std::vector<std::uint32_t>& order, 
     for (const std::uint32_t row : order) {
         path.clear();
         files.appendFullPath(row, path);
-        PrintFile(path, files.row(row), format, out);
+        PrintFile(path, files.row(row), files.host(row), format, out);
         if (out.size() >= 65536) {
             if (InterruptRequested() || listing.write(out) != ListingOutput::State::Open) {
                 return;
@@ -151,6 +153,65 @@ bool ExportList(const CliOptions& o, const FoundFiles& files,
                        o.encoding, in, &refused);
 }
 
+// --input: the list is read whole and checked before anything is written, so that a bad line
+// leaves no half listing and no export behind; then it is sorted, printed, summed up and
+// exported as a walk's files are. Nothing it names is looked at.
+int ListFromInput(const CliOptions& o, std::int64_t minSize, int lang, const Locale& locale,
+                  ListingOutput& listing) {
+    InstallInterruptHandler();
+    InstallExportCleanupOnSignals();
+    ListFilters filters;
+    filters.minSizeBytes = minSize;
+    filters.excludes = o.excludes;
+    filters.dateFilters = o.dateFilters;
+    filters.now = NowLocal();
+    filters.host = o.host;
+    FoundFiles found;
+    const ListReadResult read = ReadListFile(o.input, filters, found, InterruptRequested);
+    if (read.state == ListReadResult::State::Bad) {
+        Diagnose(read.error);
+        return 2;
+    }
+    if (read.state == ListReadResult::State::Interrupted) {
+        return 130;
+    }
+    std::vector<std::uint32_t> order(found.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (o.sortKey) {
+        (void)SortOrder(found, order, *o.sortKey + (o.ascending ? SortAscending : 0), false);
+    }
+    PrintAll(found, order, o.print, listing);
+    if (o.summary && !InterruptRequested()) {
+        (void)listing.write(SummaryText(found, o.print));
+    }
+    if (listing.state() == ListingOutput::State::Failed) {
+        Diagnose(std::string("write error: ") + ErrorText(listing.error()));
+        return 1;
+    }
+    if (!o.quiet &&
+        !WriteFully(STDERR_FILENO, StatusCountText(read.records, lang) + "\n" +
+                                       StatusTotalText(read.totalSize, lang, locale) + "\n")) {
+        return 1;
+    }
+    if (InterruptRequested()) {
+        return 130;
+    }
+    std::string refused;
+    CliOptions exportOptions = o;
+    exportOptions.folder = o.input;
+    if (!o.exportFile.empty() &&
+        !ExportList(exportOptions, found, order, read.totalSize, lang, locale, refused)) {
+        std::string message = std::string(LanguageText(RowFileNotCreated, lang)) + "\n";
+        if (!refused.empty()) {
+            message += TerminalSafe(refused) + ": " +
+                       std::string(LanguageText(RowForeignLink, lang)) + "\n";
+        }
+        (void)WriteFully(STDERR_FILENO, message);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +238,10 @@ int main(int argc, char** argv) {
     if (!minSize) {
         (void)WriteFully(STDERR_FILENO, std::string(LanguageText(RowInvalidData, lang)) + "\n");
         return 2;
+    }
+
+    if (!o.input.empty()) {
+        return ListFromInput(o, *minSize, lang, locale, listing);
     }
 
     ScanOptions options;
@@ -217,11 +282,11 @@ int main(int argc, char** argv) {
         if (listAsFound) {
             std::string out;
             for (std::size_t i = 0; i < batch.size(); ++i) {
-                PrintFile(batch.fullPath(i), batch.row(i), o.print, out);
+                PrintFile(batch.fullPath(i), batch.row(i), o.host, o.print, out);
             }
             (void)listing.write(out, waiting);
         }
-        if (keep && !found.append(batch)) {
+        if (keep && !found.append(batch, o.host)) {
             run.stop(); // more than a list can hold; what it holds is still sorted and exported
         }
         progress.tick(run);

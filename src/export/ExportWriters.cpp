@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -123,7 +124,11 @@ template <typename Each> bool ForEachRow(const ExportInput& in, Each each) {
         } else {
             path.append(in.files->name(row));
         }
-        each(in.files->row(row), std::string_view(path));
+        if constexpr (std::is_invocable_v<Each, const FoundRow&, std::string_view, std::size_t>) {
+            each(in.files->row(row), std::string_view(path), row);
+        } else {
+            each(in.files->row(row), std::string_view(path));
+        }
     }
     if (in.progress && !in.progress(count)) {
         errno = ECANCELED;
@@ -305,10 +310,16 @@ bool WriteCsv(const std::string& path, const ExportInput& in, Encoding /*encodin
     if (!file) {
         return false;
     }
-    std::string out = "\xEF\xBB\xBF" + CsvHeader();
+    // A host column only for a list that names machines, so that other lists read as before.
+    const bool withHost = in.files != nullptr && in.files->hasHosts();
+    std::string out = "\xEF\xBB\xBF" + CsvHeader(withHost);
     UtcOffsets offsets;
-    if (!ForEachRow(in, [&](const FoundRow& f, std::string_view shown) {
-            AppendCsvRecord(out, shown, f, offsets);
+    if (!ForEachRow(in, [&](const FoundRow& f, std::string_view shown, std::size_t row) {
+            if (withHost) {
+                AppendCsvRecord(out, shown, f, offsets, in.files->host(row));
+            } else {
+                AppendCsvRecord(out, shown, f, offsets);
+            }
             if (out.size() >= 65536) {
                 file->write(out);
                 out.clear();

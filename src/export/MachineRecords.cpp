@@ -214,6 +214,15 @@ std::string JsonString(std::string_view text) {
     return out;
 }
 
+std::string JsonRecord(std::string_view path, const FoundRow& f, std::string_view host) {
+    std::string out = JsonRecord(path, f);
+    if (!host.empty()) {
+        out.resize(out.size() - 2); // before "}\n"
+        out += ",\"host\":" + JsonString(ValidUtf8(host)) + "}\n";
+    }
+    return out;
+}
+
 std::string JsonRecord(std::string_view path, const FoundRow& f) {
     const bool valid = IsValidUtf8(path);
     std::string out = "{\"path\":";
@@ -237,6 +246,10 @@ std::string JsonRecord(const FileInfo& f) {
 
 std::string CsvHeader() {
     return "path,size,type,risk,created,modified,accessed\r\n";
+}
+
+std::string CsvHeader(bool withHost) {
+    return withHost ? "path,size,type,risk,created,modified,accessed,host\r\n" : CsvHeader();
 }
 
 void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRow& f,
@@ -267,6 +280,15 @@ void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRo
         out += ',';
         AppendIsoDateTimeWithOffset(out, t, offsets);
     }
+    out += "\r\n";
+}
+
+void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRow& f,
+                     UtcOffsets& offsets, std::string_view host) {
+    AppendCsvRecord(out, shownPath, f, offsets);
+    out.resize(out.size() - 2); // before CR LF
+    out += ',';
+    AppendCsvField(out, IsValidUtf8(host) ? std::string(host) : ValidUtf8(host));
     out += "\r\n";
 }
 

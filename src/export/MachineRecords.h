@@ -10,6 +10,8 @@
 //             local time in ISO 8601 with the UTC offset in force then, to the second
 // JSON adds "path_bytes", the exact bytes of the path in base64, to the records whose path is not
 // valid UTF-8, and only to those.
+//   host      the machine the file was found on, last (JSON) or as a last column (CSV), only
+//             when one is named (brontelix-cli --host, or a list read back that names them)
 
 #include "FoundFiles.h"
 #include "TDateTime.h"
@@ -64,9 +66,14 @@ void AppendIsoDateTimeWithOffset(std::string& out, TDateTime local, UtcOffsets& 
 // One JSON object and "\n".
 [[nodiscard]] std::string JsonRecord(const FileInfo& f);
 [[nodiscard]] std::string JsonRecord(std::string_view path, const FoundRow& f);
+// The same with "host" last when `host` is not empty (valid UTF-8).
+[[nodiscard]] std::string JsonRecord(std::string_view path, const FoundRow& f,
+                                     std::string_view host);
 
 // The CSV header row, "path,size,type,risk,created,modified,accessed" and CR LF.
 [[nodiscard]] std::string CsvHeader();
+// The same with ",host" before the CR LF when `withHost`.
+[[nodiscard]] std::string CsvHeader(bool withHost);
 
 // One CSV row and CR LF (RFC 4180): a field holding a comma, a quote, CR or LF is quoted, its
 // quotes doubled. A path field that starts with "=", "+", "-", "@", TAB or CR (a name, or a path
@@ -78,3 +85,6 @@ void AppendIsoDateTimeWithOffset(std::string& out, TDateTime local, UtcOffsets& 
 // The same, appended to `out`.
 void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRow& f,
                      UtcOffsets& offsets);
+// The same with the machine's name as a last field (empty when none is named).
+void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRow& f,
+                     UtcOffsets& offsets, std::string_view host);

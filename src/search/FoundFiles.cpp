@@ -3,6 +3,7 @@
 #include "PathParts.h"
 #include "ScanFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -63,16 +64,40 @@ void FoundBatch::clear() {
     m_text.clear();
     m_folders.clear();
     m_rows.clear();
+    m_hosts.clear();
 }
 
 void FoundBatch::beginFolder(std::string_view folder) {
     if (!m_folders.empty()) {
         const Folder& last = m_folders.back();
-        if (std::string_view(m_text).substr(last.at, last.length) == folder) {
+        if (last.host == 0 && std::string_view(m_text).substr(last.at, last.length) == folder) {
             return;
         }
     }
-    m_folders.push_back({m_text.size(), folder.size()});
+    m_folders.push_back({m_text.size(), folder.size(), 0});
+    m_text.append(folder);
+}
+
+void FoundBatch::beginFolder(std::string_view folder, std::string_view host) {
+    if (host.empty()) {
+        beginFolder(folder);
+        return;
+    }
+    if (!m_folders.empty()) {
+        const Folder& last = m_folders.back();
+        if (last.host != 0 && m_hosts[last.host - 1] == host &&
+            std::string_view(m_text).substr(last.at, last.length) == folder) {
+            return;
+        }
+    }
+    // Few machines in a batch: a search beats an index.
+    auto known = std::find(m_hosts.begin(), m_hosts.end(), host);
+    if (known == m_hosts.end()) {
+        m_hosts.emplace_back(host);
+        known = m_hosts.end() - 1;
+    }
+    m_folders.push_back(
+        {m_text.size(), folder.size(), static_cast<std::uint32_t>(known - m_hosts.begin() + 1)});
     m_text.append(folder);
 }
 
@@ -104,7 +129,17 @@ void FoundBatch::append(FoundBatch&& other) {
     const auto folderBase = static_cast<std::uint32_t>(m_folders.size());
     m_text += other.m_text;
     for (const Folder& f : other.m_folders) {
-        m_folders.push_back({f.at + textBase, f.length});
+        std::uint32_t host = 0;
+        if (f.host != 0) {
+            const std::string& name = other.m_hosts[f.host - 1];
+            auto known = std::find(m_hosts.begin(), m_hosts.end(), name);
+            if (known == m_hosts.end()) {
+                m_hosts.push_back(name);
+                known = m_hosts.end() - 1;
+            }
+            host = static_cast<std::uint32_t>(known - m_hosts.begin() + 1);
+        }
+        m_folders.push_back({f.at + textBase, f.length, host});
     }
     for (FoundRow r : other.m_rows) {
         r.folder += folderBase;
@@ -121,6 +156,11 @@ std::string_view FoundBatch::folder(std::size_t i) const {
 
 std::string_view FoundBatch::name(std::size_t i) const {
     return std::string_view(m_text).substr(m_rows[i].name, m_rows[i].nameLength);
+}
+
+std::string_view FoundBatch::host(std::size_t i) const {
+    const std::uint32_t host = m_folders[m_rows[i].folder].host;
+    return host == 0 ? std::string_view() : std::string_view(m_hosts[host - 1]);
 }
 
 std::string FoundBatch::fullPath(std::size_t i) const {
@@ -198,7 +238,7 @@ template <typename T> T* FoundFiles::Blocks<T>::add(std::size_t length) {
 
 FoundFiles::FoundFiles()
     : m_rowChunks(std::size_t{1} << 14), m_text(std::size_t{1} << 16),
-      m_folders(std::size_t{1} << 16) {}
+      m_folders(std::size_t{1} << 16), m_hosts(std::size_t{1} << 12) {}
 
 FoundFiles::~FoundFiles() = default;
 
@@ -219,7 +259,27 @@ bool FoundFiles::storeText(std::string_view bytes, std::uint64_t& at) {
     return true;
 }
 
-bool FoundFiles::append(const FoundBatch& batch) {
+std::uint32_t FoundFiles::hostNumber(std::string_view host) {
+    if (host.empty()) {
+        return 0;
+    }
+    const auto known = m_hostNumbers.find(std::string(host));
+    if (known != m_hostNumbers.end()) {
+        return known->second;
+    }
+    const std::size_t chunk = m_hostCount >> kHostChunkBits;
+    Folder stored{0, static_cast<std::uint32_t>(std::min(host.size(), kTextBlock)), 0};
+    if ((chunk == m_hosts.count() && m_hosts.add(kHostChunk) == nullptr) ||
+        !storeText(host.substr(0, stored.length), stored.at)) {
+        return 0;
+    }
+    m_hosts[chunk][m_hostCount & (kHostChunk - 1)] = stored;
+    const auto number = static_cast<std::uint32_t>(++m_hostCount);
+    m_hostNumbers.emplace(std::string(host), number);
+    return number;
+}
+
+bool FoundFiles::append(const FoundBatch& batch, std::string_view host) {
     if (batch.empty()) {
         return true;
     }
@@ -228,11 +288,17 @@ bool FoundFiles::append(const FoundBatch& batch) {
     }
     // Folders first: a batch's folders are few beside its files.
     const std::size_t folderBase = m_folderCount;
+    std::vector<std::uint32_t> hosts; // the batch's machines by their numbers here
+    for (const std::string& name : batch.m_hosts) {
+        hosts.push_back(hostNumber(name));
+    }
+    const std::uint32_t givenHost = hostNumber(host);
     for (const FoundBatch::Folder& f : batch.m_folders) {
         // A folder path longer than a block is cut; paths on Linux end at 4,096 bytes.
         const std::string_view path =
             std::string_view(batch.m_text).substr(f.at, std::min(f.length, kTextBlock));
-        Folder stored{0, path.size()};
+        Folder stored{0, static_cast<std::uint32_t>(path.size()),
+                      f.host == 0 ? givenHost : hosts[f.host - 1]};
         if (!storeText(path, stored.at)) {
             m_folderCount = folderBase;
             return false;
@@ -265,13 +331,21 @@ std::size_t FoundFiles::bytesHeld() const {
     // What is filled, not what is reserved: untouched pages cost nothing.
     const std::size_t textBlocks = m_text.count();
     const std::size_t text = textBlocks == 0 ? 0 : (textBlocks - 1) * kTextBlock + m_textUsed;
-    return m_count * sizeof(FoundRow) + text + m_folderCount * sizeof(Folder);
+    return m_count * sizeof(FoundRow) + text + (m_folderCount + m_hostCount) * sizeof(Folder);
 }
 
 std::string_view FoundFiles::folder(std::size_t i) const {
-    const std::uint32_t n = row(i).folder;
-    const Folder& f = m_folders[n >> kFolderChunkBits][n & (kFolderChunk - 1)];
+    const Folder& f = folderEntry(i);
     return text(f.at, f.length);
+}
+
+std::string_view FoundFiles::host(std::size_t i) const {
+    const std::uint32_t n = folderEntry(i).host;
+    if (n == 0) {
+        return {};
+    }
+    const Folder& h = m_hosts[(n - 1) >> kHostChunkBits][(n - 1) & (kHostChunk - 1)];
+    return text(h.at, h.length);
 }
 
 void FoundFiles::appendFullPath(std::size_t i, std::string& out) const {

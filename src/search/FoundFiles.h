@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One found file. The name is `nameLength` bytes at `name` in its list's text.
@@ -58,6 +59,9 @@ public:
 
     // Starts the files of `folder`; the same folder as the last one started is kept once.
     void beginFolder(std::string_view folder);
+    // The same for a folder of the machine named `host` (a list read from other machines);
+    // empty: none named.
+    void beginFolder(std::string_view folder, std::string_view host);
     // Adds a file of the folder begun last. `name` must not be empty or longer than 255 bytes.
     void add(const FoundRow& fields, std::string_view name);
     // Adds `f` (its FullPath split into folder and name).
@@ -69,6 +73,8 @@ public:
     [[nodiscard]] std::string_view folder(std::size_t i) const;
     [[nodiscard]] std::string_view name(std::size_t i) const;
     [[nodiscard]] std::string fullPath(std::size_t i) const;
+    // The machine the file was found on; empty when not named.
+    [[nodiscard]] std::string_view host(std::size_t i) const;
     // The file as a record of its own (allocates: for the places a value is wanted).
     [[nodiscard]] FileInfo file(std::size_t i) const;
     // Every file as a record of its own.
@@ -79,10 +85,12 @@ private:
     struct Folder {
         std::size_t at;
         std::size_t length;
+        std::uint32_t host; // 1 + its place in m_hosts; 0: none
     };
     std::string m_text;
     std::vector<Folder> m_folders;
     std::vector<FoundRow> m_rows;
+    std::vector<std::string> m_hosts;
 };
 
 class FoundFiles {
@@ -95,8 +103,9 @@ public:
     [[nodiscard]] std::size_t size() const { return m_count; }
     [[nodiscard]] bool empty() const { return m_count == 0; }
     // Appends the rows of `batch` in its order; false when the list is full (4,294,967,295
-    // rows, or 128 GiB of names): the rows that fitted stay.
-    bool append(const FoundBatch& batch);
+    // rows, or 128 GiB of names): the rows that fitted stay. The folders of `batch` that name
+    // no machine are given `host` (empty: none).
+    bool append(const FoundBatch& batch, std::string_view host = {});
     // The bytes its files fill, for the measures.
     [[nodiscard]] std::size_t bytesHeld() const;
 
@@ -110,6 +119,10 @@ public:
     }
     [[nodiscard]] std::string fullPath(std::size_t i) const;
     void appendFullPath(std::size_t i, std::string& out) const;
+    // The machine the file was found on (kept per folder); empty when not named.
+    [[nodiscard]] std::string_view host(std::size_t i) const;
+    // Whether any file names its machine.
+    [[nodiscard]] bool hasHosts() const { return m_hostCount > 0; }
     [[nodiscard]] FileInfo file(std::size_t i) const;
 
 private:
@@ -143,10 +156,15 @@ private:
     static constexpr std::size_t kTextBlock = std::size_t{1} << kTextBlockBits;
     static constexpr unsigned kFolderChunkBits = 17;
     static constexpr std::size_t kFolderChunk = std::size_t{1} << kFolderChunkBits;
+    // A folder path is at most a text block long, so its length leaves room for its machine.
     struct Folder {
         std::uint64_t at;
-        std::uint64_t length;
+        std::uint32_t length;
+        std::uint32_t host; // 1 + its place in m_hosts; 0: none
     };
+    static_assert(sizeof(Folder) == 16);
+    static constexpr unsigned kHostChunkBits = 12;
+    static constexpr std::size_t kHostChunk = std::size_t{1} << kHostChunkBits;
 
     [[nodiscard]] std::string_view text(std::uint64_t at, std::size_t length) const {
         if (length == 0) {
@@ -156,10 +174,21 @@ private:
     }
     // Copies `bytes` (at most a block) into the arena; false when it is full.
     bool storeText(std::string_view bytes, std::uint64_t& at);
+    // The number of `host` in the host table, added when new; 0 for none or when it is full.
+    std::uint32_t hostNumber(std::string_view host);
+    [[nodiscard]] const Folder& folderEntry(std::size_t i) const {
+        const std::uint32_t n = row(i).folder;
+        return m_folders[n >> kFolderChunkBits][n & (kFolderChunk - 1)];
+    }
 
     Blocks<FoundRow> m_rowChunks;
     Blocks<char> m_text;
     Blocks<Folder> m_folders;
+    // Host names in the text arena, where readers may look while the owner adds more; the
+    // index by name is the owner's alone.
+    Blocks<Folder> m_hosts;
+    std::unordered_map<std::string, std::uint32_t> m_hostNumbers;
+    std::size_t m_hostCount = 0;
     std::size_t m_count = 0;
     std::size_t m_folderCount = 0;
     std::size_t m_textUsed = kTextBlock; // in the last block; full means none yet

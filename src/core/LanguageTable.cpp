@@ -1229,6 +1229,47 @@ constexpr Row kTable[] = {
      .uk = "дрібні файли:",
      .be = "дробныя файлы:",
      .pl = "mniejsze pliki:"},
+    {.row = RowTypeClassNames,
+     .en =
+         "Video\nAudio\nRaster images\nVector images\nDisc images\nArchives\nDocuments\nPrograms\n"
+         "Web pages\nTemporary files\nSystem files\nData files\nSettings files\n3D models\n"
+         "ADI/ADT\nSource code\nETA\nOther",
+     .ru = "Видео\nАудио\nРастровые изображения\nВекторные изображения\nОбразы дисков\nАрхивы\n"
+           "Документы\nПрограммы\nВеб-страницы\nВременные файлы\nСистемные файлы\nФайлы данных\n"
+           "Файлы настроек\n3D-модели\nADI/ADT\nИсходный код\nETA\nПрочее",
+     .de = "Video\nAudio\nRasterbilder\nVektorgrafiken\nDatenträgerabbilder\nArchive\nDokumente\n"
+           "Programme\nWebseiten\nTemporäre Dateien\nSystemdateien\nDatendateien\n"
+           "Konfigurationsdateien\n3D-Modelle\nADI/ADT\nQuelltext\nETA\nSonstiges",
+     .uk = "Відео\nАудіо\nРастрові зображення\nВекторні зображення\nОбрази дисків\nАрхіви\n"
+           "Документи\nПрограми\nВебсторінки\nТимчасові файли\nСистемні файли\nФайли даних\n"
+           "Файли налаштувань\n3D-моделі\nADI/ADT\nВихідний код\nETA\nІнше",
+     .be = "Відэа\nАўдыя\nРастравыя выявы\nВектарныя выявы\nВобразы дыскаў\nАрхівы\nДакументы\n"
+           "Праграмы\nВэб-старонкі\nЧасовыя файлы\nСістэмныя файлы\nФайлы даных\nФайлы налад\n"
+           "3D-мадэлі\nADI/ADT\nЗыходны код\nETA\nІншае",
+     .pl = "Wideo\nAudio\nObrazy rastrowe\nGrafika wektorowa\nObrazy dysków\nArchiwa\nDokumenty\n"
+           "Programy\nStrony WWW\nPliki tymczasowe\nPliki systemowe\nPliki danych\n"
+           "Pliki konfiguracyjne\nModele 3D\nADI/ADT\nKod źródłowy\nETA\nInne"},
+    {.row = RowShowingOnly,
+     .en = "Showing only:",
+     .ru = "Показаны только:",
+     .de = "Nur angezeigt:",
+     .uk = "Показано лише:",
+     .be = "Паказаны толькі:",
+     .pl = "Pokazane tylko:"},
+    {.row = RowShowAll,
+     .en = "Show all",
+     .ru = "Показать все",
+     .de = "Alle anzeigen",
+     .uk = "Показати всі",
+     .be = "Паказаць усе",
+     .pl = "Pokaż wszystkie"},
+    {.row = RowSummaryClickTip,
+     .en = "A click shows only this type; another click shows all",
+     .ru = "Щелчок показывает только этот тип; повторный щелчок показывает все",
+     .de = "Ein Klick zeigt nur diesen Typ, ein weiterer Klick wieder alle",
+     .uk = "Клацання показує лише цей тип; повторне клацання показує всі",
+     .be = "Пстрычка паказвае толькі гэты тып; паўторная пстрычка паказвае ўсе",
+     .pl = "Kliknięcie pokazuje tylko ten typ; ponowne kliknięcie pokazuje wszystkie"},
 };
 
 constexpr bool EachRowAtItsPlace() {
@@ -1294,6 +1335,21 @@ std::string_view PeriodName(int period, int lang) {
     }
     std::string_view rest = LanguageText(RowPeriods, lang);
     for (int i = 0; i < period; ++i) {
+        const auto lineEnd = rest.find('\n');
+        if (lineEnd == std::string_view::npos) {
+            return {};
+        }
+        rest.remove_prefix(lineEnd + 1);
+    }
+    return rest.substr(0, rest.find('\n'));
+}
+
+std::string_view TypeClassName(int typeClass, int lang) {
+    if (typeClass < 0) {
+        return {};
+    }
+    std::string_view rest = LanguageText(RowTypeClassNames, lang);
+    for (int i = 0; i < typeClass; ++i) {
         const auto lineEnd = rest.find('\n');
         if (lineEnd == std::string_view::npos) {
             return {};

@@ -184,6 +184,10 @@ enum LangRow : int {
     RowMapUpTip,
     RowMapName,         // what a screen reader calls the map, with how to use it
     RowMapSmallerFiles, // followed by the count of a folder's files too small to draw
+    RowTypeClassNames,  // the type classes' names in the order of the classes, one per line
+    RowShowingOnly,     // followed by the name of the one type class the list shows
+    RowShowAll,         // the button that ends the filter by type class
+    RowSummaryClickTip, // what a click on a class of the summary bar does
     LanguageRowCount,
 };
 
@@ -200,6 +204,8 @@ enum LangRow : int {
 
 // One of the six period names of RowPeriods (0 "Today" .. 5 "Earlier").
 [[nodiscard]] std::string_view PeriodName(int period, int lang);
+// The name of a type class (a TypeClassIndex) as the window shows it; "" outside the classes.
+[[nodiscard]] std::string_view TypeClassName(int typeClass, int lang);
 
 // The start-up language for an ISO 639-1 language code ("de", "pl", "ru", "uk", "be", "en",
 // also with a region such as "de_AT"); anything else gives English.

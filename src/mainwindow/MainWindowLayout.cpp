@@ -399,6 +399,7 @@ void TMainForm::BuildComponents() {
     ListAndMap->setChildrenCollapsible(false);
     ListAndMap->addWidget(ListBox);
     BuildMap(ListAndMap);
+    ListAndMap->addWidget(MapPanel);
     ListAndMap->setStretchFactor(0, 1);
     ListAndMap->setStretchFactor(1, 0);
     outer->addWidget(ListAndMap, 1);

@@ -4,13 +4,18 @@
 
 #include "MapView.h"
 #include "TextFormat.h"
+#include "TypeSummaryBar.h"
 #include "UnitMain.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 // The map is laid out again at most this often while the list changes (a search fills it).
@@ -18,9 +23,29 @@ constexpr int kMapFeedIntervalMs = 400;
 } // namespace
 
 void TMainForm::BuildMap(QWidget* parent) {
-    Map = new MapView(parent);
+    MapPanel = new QWidget(parent);
+    MapPanel->setObjectName("MapPanel");
+    auto* column = new QVBoxLayout(MapPanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    SummaryBar = new TypeSummaryBar(MapPanel);
+    SummaryBar->setObjectName("SummaryBar");
+    column->addWidget(SummaryBar);
+    FilterRow = new QWidget(MapPanel);
+    auto* filter = new QHBoxLayout(FilterRow);
+    filter->setContentsMargins(0, 0, 0, 0);
+    FilterLabel = new QLabel(FilterRow);
+    FilterLabel->setTextFormat(Qt::PlainText);
+    ButtonShowAll = new QToolButton(FilterRow);
+    ButtonShowAll->setObjectName("ButtonShowAll");
+    filter->addWidget(FilterLabel, 1);
+    filter->addWidget(ButtonShowAll);
+    FilterRow->hide();
+    column->addWidget(FilterRow);
+    Map = new MapView(MapPanel);
     Map->setObjectName("Map");
-    Map->hide();
+    column->addWidget(Map, 1);
+    MapPanel->hide();
     m_mapTimer = new QTimer(this);
     m_mapTimer->setSingleShot(true);
     m_mapTimer->setInterval(kMapFeedIntervalMs);
@@ -70,23 +95,69 @@ void TMainForm::ConnectMap() {
     Map->describe = [this](const MapHit& hit) { return MapHitText(hit); };
     Map->onDeleteKey = [this](bool permanently) { RemoveSelected(permanently); };
     connect(MenuMap, &QAction::toggled, this, &TMainForm::ShowMap);
+    connect(SummaryBar, &TypeSummaryBar::classClicked, this, &TMainForm::FilterByClass);
+    connect(ButtonShowAll, &QToolButton::clicked, this,
+            [this] { FilterByClass(ResultListModel::NoClassFilter); });
+    SummaryBar->caption = [this](const TypeTotal& t) {
+        return QString::fromUtf8(TypeClassName(t.typeClass, Settings.Lang)) + " " +
+               QString::fromUtf8(ListSizeText(t.bytes, Settings.Lang, UserLocale));
+    };
+    SummaryBar->tip = [this](const TypeTotal& t) {
+        return QString::fromUtf8(TypeClassName(t.typeClass, Settings.Lang)) + ": " +
+               Text(RowFiles) +
+               QString::fromUtf8(FormatGrouped(static_cast<std::int64_t>(t.count), UserLocale)) +
+               ", " + QString::fromUtf8(ListSizeText(t.bytes, Settings.Lang, UserLocale)) + "\n" +
+               Text(RowSummaryClickTip);
+    };
+}
+
+void TMainForm::FilterByClass(int typeClass) {
+    if (typeClass == Model->classFilter()) {
+        typeClass = ResultListModel::NoClassFilter;
+    }
+    // The current file stays current when the filter keeps it.
+    const int current = ListBox->currentIndex().row();
+    const std::optional<std::uint32_t> file =
+        current >= 0 ? std::optional(Model->order()[static_cast<std::size_t>(current)])
+                     : std::nullopt;
+    Model->setClassFilter(typeClass);
+    SummaryBar->setFilter(typeClass);
+    FilterRow->setVisible(typeClass != ResultListModel::NoClassFilter);
+    RetextMapPanel();
+    if (file && Model->rowOfFile(*file) >= 0) {
+        const QModelIndex index = Model->index(Model->rowOfFile(*file));
+        ListBox->setCurrentIndex(index);
+        ListBox->scrollTo(index);
+    }
+    FeedMap();
+}
+
+void TMainForm::RetextMapPanel() {
+    Map->setTexts(Text(RowMapUp), Text(RowMapUpTip), Text(RowMapName));
+    FilterLabel->setText(Text(RowShowingOnly) + " " +
+                         QString::fromUtf8(TypeClassName(Model->classFilter(), Settings.Lang)));
+    ButtonShowAll->setText(Text(RowShowAll));
+    SummaryBar->setAccessibleName(Text(RowSummaryClickTip));
+    SummaryBar->update();
 }
 
 void TMainForm::ShowMap(bool on) {
     Settings.ShowMap = on;
     MenuMap->setChecked(on);
-    if (on == Map->isVisible()) {
+    if (on == MapPanel->isVisible()) {
         return;
     }
     if (!on) {
-        Settings.MapWidth = Map->width();
-        Map->hide();
+        Settings.MapWidth = MapPanel->width();
+        MapPanel->hide();
+        // A filter nobody sees any more would hide rows without a word.
+        FilterByClass(ResultListModel::NoClassFilter);
         return;
     }
     const int total = ListAndMap->width();
     // The list keeps at least half of a narrow window.
     const int map = std::clamp(Settings.MapWidth, 50, std::max(50, total / 2));
-    Map->show();
+    MapPanel->show();
     ListAndMap->setSizes({std::max(0, total - map), map});
     FeedMap();
 }
@@ -97,6 +168,7 @@ void TMainForm::FeedMap() {
         return;
     }
     Map->setRows(Model->sharedFiles(), Model->order());
+    SummaryBar->setTotals(TypeTotalsOf(Model->files(), &Model->allRows()));
     std::vector<std::uint32_t> files;
     for (const int row : SelectedRows()) {
         files.push_back(Model->order()[static_cast<std::size_t>(row)]);

@@ -149,7 +149,7 @@ void TMainForm::ApplyLanguage() {
     for (const auto& [action, row] : menus) {
         action->setText(Text(row));
     }
-    Map->setTexts(Text(RowMapUp), Text(RowMapUpTip), Text(RowMapName));
+    RetextMapPanel();
     UseQtTranslation(Settings.Lang);
     RetextTrayMenu();
     ShowSearchState();

@@ -175,8 +175,8 @@ void TMainForm::StoreWindowSettings() {
     window.top = y() + normal.y() - geometry().y();
     window.width = normal.width();
     window.height = normal.height();
-    if (Map->isVisible()) {
-        Settings.MapWidth = Map->width();
+    if (MapPanel->isVisible()) {
+        Settings.MapWidth = MapPanel->width();
     }
     const std::string problem = SaveSettings(*SettingsRegistry, Settings, window, UserLocale);
     if (!problem.empty()) {

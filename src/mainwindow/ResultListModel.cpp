@@ -1,6 +1,7 @@
 #include "ResultListModel.h"
 
 #include "SortList.h"
+#include "TypeClasses.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -70,13 +71,57 @@ void ResultListModel::appendBatch(const FoundBatch& batch) {
     if (!m_files->append(batch) && m_files->size() == stored) {
         return;
     }
+    if (m_classFilter != NoClassFilter) {
+        for (std::size_t i = stored; i < m_files->size(); ++i) {
+            m_all.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    std::size_t added = 0;
+    for (std::size_t i = stored; i < m_files->size(); ++i) {
+        added += shown(static_cast<std::uint32_t>(i)) ? 1 : 0;
+    }
+    if (added == 0) {
+        return;
+    }
     const int first = static_cast<int>(m_order.size());
-    const std::size_t added = m_files->size() - stored;
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
     for (std::size_t i = stored; i < m_files->size(); ++i) {
-        m_order.push_back(static_cast<std::uint32_t>(i));
+        if (shown(static_cast<std::uint32_t>(i))) {
+            m_order.push_back(static_cast<std::uint32_t>(i));
+        }
     }
     endInsertRows();
+}
+
+std::vector<std::uint32_t> ResultListModel::filtered() const {
+    std::vector<std::uint32_t> rows;
+    for (const std::uint32_t r : allRows()) {
+        if (shown(r)) {
+            rows.push_back(r);
+        }
+    }
+    return rows;
+}
+
+void ResultListModel::setClassFilter(int typeClass) {
+    if (typeClass < NoClassFilter || typeClass >= TypeClassCount) {
+        typeClass = NoClassFilter;
+    }
+    if (typeClass == m_classFilter) {
+        return;
+    }
+    beginResetModel();
+    if (m_classFilter == NoClassFilter) {
+        m_all = std::move(m_order);
+    }
+    m_classFilter = typeClass;
+    if (typeClass == NoClassFilter) {
+        m_order = std::move(m_all);
+        m_all = {};
+    } else {
+        m_order = filtered();
+    }
+    endResetModel();
 }
 
 void ResultListModel::clear() {
@@ -85,12 +130,24 @@ void ResultListModel::clear() {
     // A sort still running holds the old list until it ends; then it goes.
     m_files = std::make_shared<FoundFiles>();
     std::vector<std::uint32_t>().swap(m_order);
+    std::vector<std::uint32_t>().swap(m_all);
+    m_classFilter = NoClassFilter;
     endResetModel();
     // Large blocks went back to the system when freed; this returns what the small ones left.
     malloc_trim(0);
 }
 
 void ResultListModel::removeFiles(const std::vector<int>& rows) {
+    if (m_classFilter != NoClassFilter) {
+        // The hidden list loses the same files.
+        std::vector<bool> gone(m_files->size(), false);
+        for (const int row : rows) {
+            if (row >= 0 && static_cast<std::size_t>(row) < m_order.size()) {
+                gone[m_order[static_cast<std::size_t>(row)]] = true;
+            }
+        }
+        std::erase_if(m_all, [&gone](std::uint32_t r) { return gone[r]; });
+    }
     // From the last run to the first, so that the rows still to remove keep their numbers.
     auto end = rows.rbegin();
     while (end != rows.rend()) {
@@ -114,14 +171,14 @@ bool ResultListModel::sort(int code, bool registeredIconsInUse) {
         return false;
     }
     const std::uint64_t generation = ++m_generation;
-    if (m_order.size() < m_backgroundSortFrom) {
-        std::vector<std::uint32_t> order = m_order;
+    if (allRows().size() < m_backgroundSortFrom) {
+        std::vector<std::uint32_t> order = allRows();
         (void)SortOrder(*m_files, order, code, registeredIconsInUse);
         showSorted(generation, m_files->size(), std::move(order));
         return true;
     }
     ++m_sortsRunning;
-    QThreadPool::globalInstance()->start([job = m_job, files = m_files, order = m_order,
+    QThreadPool::globalInstance()->start([job = m_job, files = m_files, order = allRows(),
                                           stored = m_files->size(), code, registeredIconsInUse,
                                           generation]() mutable {
         (void)SortOrder(*files, order, code, registeredIconsInUse);
@@ -144,21 +201,22 @@ void ResultListModel::showSorted(std::uint64_t generation, std::size_t storedRow
     if (generation != m_generation) {
         return; // a newer sort, or a new list, came since
     }
-    if (sortedOrder.size() != m_order.size() || storedRows != m_files->size()) {
+    const std::vector<std::uint32_t>& all = allRows();
+    if (sortedOrder.size() != all.size() || storedRows != m_files->size()) {
         // Rows went or came while sorting: keep the sorted ones still listed, then the ones
         // added since, in the order they came.
         std::vector<bool> listed(m_files->size(), false);
-        for (const std::uint32_t r : m_order) {
+        for (const std::uint32_t r : all) {
             listed[r] = true;
         }
         std::vector<std::uint32_t> merged;
-        merged.reserve(m_order.size());
+        merged.reserve(all.size());
         for (const std::uint32_t r : sortedOrder) {
             if (listed[r]) {
                 merged.push_back(r);
             }
         }
-        for (const std::uint32_t r : m_order) {
+        for (const std::uint32_t r : all) {
             if (r >= storedRows) {
                 merged.push_back(r);
             }
@@ -168,7 +226,10 @@ void ResultListModel::showSorted(std::uint64_t generation, std::size_t storedRow
     // Rows keep their positions as rows; only the files in them move, so persistent indexes
     // (the selection among them) stay at the same position.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    m_order = std::move(sortedOrder);
+    everyRow() = std::move(sortedOrder);
+    if (m_classFilter != NoClassFilter) {
+        m_order = filtered();
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit sorted();
 }

@@ -58,6 +58,17 @@ public:
     }
     [[nodiscard]] const std::vector<std::uint32_t>& order() const { return m_order; }
 
+    // Only the files of one type class shown (a TypeClassIndex), or all again (NoClassFilter).
+    // The rows hidden are kept, in the list's order: a sort orders them too, a removal takes
+    // them out, new ones wait hidden. A new list (clear()) shows all.
+    static constexpr int NoClassFilter = -1;
+    void setClassFilter(int typeClass);
+    [[nodiscard]] int classFilter() const { return m_classFilter; }
+    // Every row of the list, shown or hidden, in the list's order.
+    [[nodiscard]] const std::vector<std::uint32_t>& allRows() const {
+        return m_classFilter == NoClassFilter ? m_order : m_all;
+    }
+
 signals:
     void sorted();
 
@@ -66,8 +77,20 @@ private:
     void showSorted(std::uint64_t generation, std::size_t storedRows,
                     std::vector<std::uint32_t> sortedOrder);
 
+    [[nodiscard]] std::vector<std::uint32_t>& everyRow() {
+        return m_classFilter == NoClassFilter ? m_order : m_all;
+    }
+    [[nodiscard]] bool shown(std::uint32_t file) const {
+        return m_classFilter == NoClassFilter || m_files->row(file).typeClass == m_classFilter;
+    }
+    // The shown rows of the whole list, under the filter.
+    [[nodiscard]] std::vector<std::uint32_t> filtered() const;
+
     std::shared_ptr<FoundFiles> m_files;
+    // The rows shown, in their order; with a class filter, m_all holds every row.
     std::vector<std::uint32_t> m_order;
+    std::vector<std::uint32_t> m_all;
+    int m_classFilter = NoClassFilter;
     std::size_t m_backgroundSortFrom = 100000;
     std::uint64_t m_generation =
         0; // counts sorts and clears: a late result of an older one is dropped

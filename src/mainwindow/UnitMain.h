@@ -41,6 +41,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class MapView;
+class TypeSummaryBar;
 struct MapHit;
 class QPushButton;
 class QSplitter;
@@ -179,6 +180,12 @@ private:
     ResultRowDelegate* RowDelegate = nullptr;
     // The map of where the space goes, beside the list in a splitter; hidden unless chosen.
     QSplitter* ListAndMap = nullptr;
+    // The map's side: the summary by type above the map, and the filter by type when one is on.
+    QWidget* MapPanel = nullptr;
+    TypeSummaryBar* SummaryBar = nullptr;
+    QWidget* FilterRow = nullptr;
+    QLabel* FilterLabel = nullptr;
+    QToolButton* ButtonShowAll = nullptr;
     MapView* Map = nullptr;
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
     // The folder a search reads now (empty otherwise), and the count of the folders that could
@@ -324,6 +331,10 @@ private:
     void ShowMap(bool on);
     void FeedMap();
     void MapFileClicked(std::uint32_t fileRow);
+    // Shows only the files of `typeClass`; the class shown already, or -1, shows all again.
+    void FilterByClass(int typeClass);
+    // The map side's texts in the current language.
+    void RetextMapPanel();
     [[nodiscard]] QString MapHitText(const MapHit& hit) const;
     void BuildMenus();
     void BuildTray();

@@ -7,6 +7,8 @@
 #include "LanguageTable.h"
 #include "MapView.h"
 #include "TextFormat.h"
+#include "TypeClasses.h"
+#include "TypeSummaryBar.h"
 #include "UnitMain.h"
 #include "WindowDriver.h"
 #include "WindowSearch.h"
@@ -28,7 +30,7 @@ class MapTest : public QObject {
 
     // Sizes in MiB by name; two subfolders and a file of their own.
     static constexpr std::pair<const char*, int> kFiles[] = {
-        {"a/big.bin", 40}, {"a/half.bin", 20}, {"b/c.bin", 30}, {"b/d.bin", 10}, {"e.bin", 5}};
+        {"a/big.mkv", 40}, {"a/half.bin", 20}, {"b/c.iso", 30}, {"b/d.mkv", 10}, {"e.bin", 5}};
 
     TMainForm::Services services(const QString& settings = {}) {
         TMainForm::Services s = m_desktop.services();
@@ -130,8 +132,8 @@ private slots:
         }
 
         // The rows selected in the list are outlined on the map, and only they.
-        const int big = d.rowOf("big.bin");
-        const int c = d.rowOf("c.bin");
+        const int big = d.rowOf("big.mkv");
+        const int c = d.rowOf("c.iso");
         const int e = d.rowOf("e.bin");
         d.selectRows({big, c});
         const QImage picture = d.mapPicture();
@@ -148,7 +150,7 @@ private slots:
         // The mouse over a tile names its file and size, in the status bar too.
         d.hoverMap(centre(tiles[c]));
         const QString expected =
-            m_root + "/b/c.bin (" +
+            m_root + "/b/c.iso (" +
             QString::fromUtf8(ListSizeText(30 * MiB, LangEnglish, d.locale())) + ")";
         QCOMPARE(d.statusMessage(), expected);
         QCOMPARE(d.map()->canvas()->toolTip(), expected);
@@ -158,8 +160,8 @@ private slots:
         TMainForm w({}, services());
         WindowDriver d(w);
         searchWithMap(d, m_root);
-        const int big = d.rowOf("big.bin");
-        const int c = d.rowOf("c.bin");
+        const int big = d.rowOf("big.mkv");
+        const int c = d.rowOf("c.iso");
         const QRectF before = *d.tileOfRow(big);
         d.doubleClickMap(centre(before));
         QCOMPARE(QString::fromStdString(d.map()->zoom()), m_root + "/a");
@@ -183,7 +185,7 @@ private slots:
         TMainForm w({}, services());
         WindowDriver d(w);
         searchWithMap(d, m_root);
-        const int c = d.rowOf("c.bin");
+        const int c = d.rowOf("c.iso");
         // The right button opens the row's own menu.
         d.clickMap(centre(*d.tileOfRow(c)), Qt::RightButton);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -201,9 +203,9 @@ private slots:
         m_desktop.answers = {true};
         d.pressOnMap(Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(m_desktop.questionTexts().size(), 1);
-        QVERIFY(!QFile::exists(m_root + "/b/c.bin"));
+        QVERIFY(!QFile::exists(m_root + "/b/c.iso"));
         QCOMPARE(d.rowCount(), 4);
-        QCOMPARE(d.rowOf("c.bin"), -1);
+        QCOMPARE(d.rowOf("c.iso"), -1);
         QVERIFY(d.waitForMap());
         QVERIFY(!d.map()->tileOf(stored).has_value());
         for (int row = 0; row < d.rowCount(); ++row) {
@@ -211,11 +213,80 @@ private slots:
         }
     }
 
+    void theSummaryGivesEachClassItsShareAndAClickShowsOnlyIt() {
+        TMainForm w({}, services());
+        WindowDriver d(w);
+        searchWithMap(d, m_root);
+        // Largest first: video 50 MiB in two files, the disc image 30, the programs 25 in two.
+        const std::vector<TypeTotal>& totals = d.summaryBar()->totals();
+        QCOMPARE(totals.size(), std::size_t{3});
+        const std::pair<int, int> expected[] = {{Video, 50}, {DiscImage, 30}, {Executable, 25}};
+        for (std::size_t i = 0; i < totals.size(); ++i) {
+            QCOMPARE(totals[i].typeClass, expected[i].first);
+            QCOMPARE(totals[i].bytes, expected[i].second * MiB);
+            QCOMPARE(totals[i].count, std::uint64_t{i == 1 ? 1U : 2U});
+        }
+        const double video = d.summaryBar()->partOf(Video).width();
+        QVERIFY(std::abs(d.summaryBar()->partOf(DiscImage).width() / video - 30.0 / 50) < 0.05);
+
+        const std::uint32_t iso = d.order()[static_cast<std::size_t>(d.rowOf("c.iso"))];
+        d.clickSummaryPart(Video);
+        QCOMPARE(d.rowCount(), 2);
+        for (int row = 0; row < d.rowCount(); ++row) {
+            QCOMPARE(d.rowAt(row).typeClass, std::uint8_t{Video});
+        }
+        QVERIFY(d.filterShown());
+        QCOMPARE(d.filterText(), Row(RowShowingOnly) + " " + "Video");
+        // The map shows what the list shows; the summary keeps every class.
+        QVERIFY(d.waitForMap());
+        QVERIFY(!d.map()->tileOf(iso).has_value());
+        QVERIFY(d.tileOfRow(0).has_value());
+        QCOMPARE(d.summaryBar()->totals().size(), std::size_t{3});
+        // In the window's language.
+        d.chooseLanguage(LangGerman);
+        QCOMPARE(d.filterText(), Row(RowShowingOnly, LangGerman) + " " + "Video");
+        d.chooseLanguage(LangEnglish);
+
+        // Sorted and thinned while filtered: both reach the whole list.
+        d.choose(WindowDriver::Item::FileSize);
+        d.sortAscending();
+        d.clickRow(d.rowOf("d.mkv"));
+        m_desktop.answers = {true};
+        d.pressShiftDelete();
+        QVERIFY(!QFile::exists(m_root + "/b/d.mkv"));
+        QCOMPARE(d.rowCount(), 1);
+
+        // Another click on the class, or Show all, shows every file again.
+        d.clickSummaryPart(Video);
+        QVERIFY(!d.filterShown());
+        QCOMPARE(d.rowCount(), 4);
+        d.clickSummaryPart(Executable);
+        QCOMPARE(d.rowCount(), 2);
+        d.clickShowAll();
+        QVERIFY(!d.filterShown());
+        QCOMPARE(d.rowCount(), 4);
+        QCOMPARE(d.rowOf("d.mkv"), -1);
+        for (int row = 1; row < d.rowCount(); ++row) {
+            QVERIFY(d.rowAt(row - 1).size <= d.rowAt(row).size);
+        }
+        QVERIFY(d.waitForMap());
+        QVERIFY(d.map()->tileOf(iso).has_value());
+    }
+
+    void everyClassHasANameInEveryLanguage() {
+        for (int lang = 0; lang < LanguageCount; ++lang) {
+            for (int typeClass = 0; typeClass < TypeClassCount; ++typeClass) {
+                QVERIFY(!TypeClassName(typeClass, lang).empty());
+            }
+            QVERIFY(TypeClassName(TypeClassCount, lang).empty());
+        }
+    }
+
     void aNewSearchIsDrawnAfresh() {
         TMainForm w({}, services());
         WindowDriver d(w);
         searchWithMap(d, m_root);
-        d.doubleClickMap(centre(*d.tileOfRow(d.rowOf("big.bin"))));
+        d.doubleClickMap(centre(*d.tileOfRow(d.rowOf("big.mkv"))));
         QVERIFY(!d.map()->zoom().empty());
         // Another folder: the zoom into the old list is gone, and the new files are drawn.
         QVERIFY(d.search(m_root + "/b", "1"));

@@ -10,6 +10,7 @@
 #include "ResultListModel.h"
 #include "ResultListView.h"
 #include "ResultRowDelegate.h"
+#include "TypeSummaryBar.h"
 #include "UnitExport.h"
 #include "UnitMain.h"
 
@@ -438,6 +439,16 @@ public:
     }
     // The map's canvas as it is painted now.
     [[nodiscard]] QImage mapPicture() const { return w.Map->canvas()->grab().toImage(); }
+    // The summary by type above the map, a click on the part of a class, and the filter's row.
+    [[nodiscard]] TypeSummaryBar* summaryBar() const { return w.SummaryBar; }
+    void clickSummaryPart(int typeClass) {
+        const QRect part = w.SummaryBar->partOf(typeClass);
+        QVERIFY(!part.isEmpty());
+        QTest::mouseClick(w.SummaryBar, Qt::LeftButton, {}, part.center());
+    }
+    [[nodiscard]] bool filterShown() const { return w.FilterRow->isVisible(); }
+    [[nodiscard]] QString filterText() const { return w.FilterLabel->text(); }
+    void clickShowAll() { QTest::mouseClick(w.ButtonShowAll, Qt::LeftButton); }
     // The status bar's passing message (the map's hover).
     [[nodiscard]] QString statusMessage() const { return w.statusBar()->currentMessage(); }
 

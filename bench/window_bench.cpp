@@ -18,6 +18,7 @@
 #include "ExportWriters.h"
 #include "ListShowsARow.h"
 #include "MainWindowInstance.h"
+#include "MapView.h"
 #include "TDateTime.h"
 #include "UnitMain.h"
 #include "WindowDriver.h"
@@ -82,6 +83,7 @@ struct Options {
     std::string exportFolder;
     bool analysis = false;
     bool systemIcons = false;
+    bool map = false;
 };
 
 [[noreturn]] void Usage() {
@@ -94,7 +96,8 @@ struct Options {
         "  --export FOLDER  after the first search, the txt, htm and csv files of the list\n"
         "                   written there (and removed)\n"
         "  --analysis       the Analysis box ticked (deletion risk)\n"
-        "  --system-icons   the registered file-type icons shown\n");
+        "  --system-icons   the registered file-type icons shown\n"
+        "  --map            the map of the space shown beside the list while the search runs\n");
     std::exit(2);
 }
 
@@ -116,6 +119,8 @@ Options ParseOptions(int argc, char** argv) {
             o.analysis = true;
         } else if (a == "--system-icons") {
             o.systemIcons = true;
+        } else if (a == "--map") {
+            o.map = true;
         } else if (a.starts_with("--")) {
             Usage();
         } else if (positional == 0) {
@@ -187,6 +192,10 @@ public:
         if (m_o.systemIcons) {
             m_driver.editSettings().UseSystemIcon = true;
         }
+        // The window remembers the map from the last run: shown exactly when asked for.
+        if (m_o.map != m_driver.map()->isVisible()) {
+            m_driver.choose(WindowDriver::Item::Map);
+        }
         m_before = MemoryNow();
         std::printf("before the first search: RSS %.1f MB, PSS %.1f MB\n", Mb(m_before.rssKb),
                     Mb(m_before.pssKb));
@@ -232,6 +241,7 @@ private:
         QElapsedTimer clock;
         clock.start();
         const double threadAtStart = ThreadSeconds();
+        QSignalSpy laidOut(m_driver.map(), &MapView::laidOut);
         m_driver.pressStartStop();
         if (finished.count() == 0 && !finished.wait(600000)) {
             std::fprintf(stderr, "search %d did not end within 600 s\n", number);
@@ -254,6 +264,23 @@ private:
                         "newest row in view at the end: %s\n",
                         m_samples, m_blank, inView ? "yes" : "no");
             std::printf("=search%d_gap_ms %.1f\n", number, gap);
+        }
+        if (m_o.map) {
+            // The last layout, of the whole list, after the search's end.
+            QElapsedTimer settle;
+            settle.start();
+            m_gaps.start();
+            const bool settled = m_driver.waitForMap();
+            const double settleGap = m_gaps.stop();
+            std::printf("  map: %lld layouts shown while searching, the last one %.3f s after the "
+                        "end (%s), %zu tiles, longest event-loop gap meanwhile %.1f ms\n",
+                        static_cast<long long>(laidOut.count()), Seconds(settle),
+                        settled ? "settled" : "NOT settled", m_driver.map()->tileCount(),
+                        settleGap);
+            std::printf("=search%d_map_layouts %lld\n=search%d_map_settle_seconds %.3f\n"
+                        "=search%d_map_settle_gap_ms %.1f\n",
+                        number, static_cast<long long>(laidOut.count()), number, Seconds(settle),
+                        number, settleGap);
         }
         reportMemory("after the search", "search" + std::to_string(number));
         return true;

@@ -168,7 +168,7 @@ void TMainForm::FeedMap() {
         return;
     }
     Map->setRows(Model->sharedFiles(), Model->order());
-    SummaryBar->setTotals(TypeTotalsOf(Model->files(), &Model->allRows()));
+    SummaryBar->setTotals(Model->typeTotals());
     std::vector<std::uint32_t> files;
     for (const int row : SelectedRows()) {
         files.push_back(Model->order()[static_cast<std::size_t>(row)]);

@@ -325,7 +325,7 @@ void MapView::setRows(std::shared_ptr<const FoundFiles> files, std::vector<std::
         m_selectedFiles.clear();
     }
     m_files = std::move(files);
-    m_rows = std::move(rows);
+    m_rows = std::make_shared<const std::vector<std::uint32_t>>(std::move(rows));
     relayout();
 }
 
@@ -370,10 +370,10 @@ void MapView::relayout() {
                                           zoom = m_zoom, size, ratio, generation]() {
         auto result = std::make_shared<Result>();
         result->files = files;
-        if (files && !rows.empty() && !size.isEmpty()) {
+        if (files && rows && !rows->empty() && !size.isEmpty()) {
             TreemapInput in;
             in.files = files.get();
-            in.rows = &rows;
+            in.rows = rows.get();
             in.zoom = zoom;
             result->layout = LayOutTreemap(in, TreemapRect{0, 0, static_cast<double>(size.width()),
                                                            static_cast<double>(size.height())});

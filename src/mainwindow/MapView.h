@@ -95,7 +95,8 @@ private:
     QToolButton* m_up = nullptr;
     QLabel* m_where = nullptr;
     std::shared_ptr<const FoundFiles> m_files;
-    std::vector<std::uint32_t> m_rows;
+    // Shared with the layout running, which reads them on its thread.
+    std::shared_ptr<const std::vector<std::uint32_t>> m_rows;
     std::string m_zoom;
     // The layout shown, its picture and the list it refers to (which it must outlive).
     std::shared_ptr<const FoundFiles> m_shownFiles;

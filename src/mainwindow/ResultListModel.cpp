@@ -71,8 +71,9 @@ void ResultListModel::appendBatch(const FoundBatch& batch) {
     if (!m_files->append(batch) && m_files->size() == stored) {
         return;
     }
-    if (m_classFilter != NoClassFilter) {
-        for (std::size_t i = stored; i < m_files->size(); ++i) {
+    for (std::size_t i = stored; i < m_files->size(); ++i) {
+        count(static_cast<std::uint32_t>(i), 1);
+        if (m_classFilter != NoClassFilter) {
             m_all.push_back(static_cast<std::uint32_t>(i));
         }
     }
@@ -91,6 +92,13 @@ void ResultListModel::appendBatch(const FoundBatch& batch) {
         }
     }
     endInsertRows();
+}
+
+void ResultListModel::count(std::uint32_t file, int sign) {
+    const FoundRow& r = m_files->row(file);
+    TypeTotal& t = m_classTotals[TypeClassRowOf(r.typeClass).typeClass];
+    t.count = sign > 0 ? t.count + 1 : t.count - 1;
+    t.bytes += sign > 0 ? r.size : -r.size;
 }
 
 std::vector<std::uint32_t> ResultListModel::filtered() const {
@@ -132,12 +140,18 @@ void ResultListModel::clear() {
     std::vector<std::uint32_t>().swap(m_order);
     std::vector<std::uint32_t>().swap(m_all);
     m_classFilter = NoClassFilter;
+    m_classTotals = NoClassTotals();
     endResetModel();
     // Large blocks went back to the system when freed; this returns what the small ones left.
     malloc_trim(0);
 }
 
 void ResultListModel::removeFiles(const std::vector<int>& rows) {
+    for (const int row : rows) {
+        if (row >= 0 && static_cast<std::size_t>(row) < m_order.size()) {
+            count(m_order[static_cast<std::size_t>(row)], -1);
+        }
+    }
     if (m_classFilter != NoClassFilter) {
         // The hidden list loses the same files.
         std::vector<bool> gone(m_files->size(), false);

@@ -4,6 +4,7 @@
 // ResultRowDelegate. GUI thread only; a long sort runs on a pool thread and is shown when done.
 
 #include "FoundFiles.h"
+#include "TypeTotals.h"
 #include "UnitFileInfo.h"
 
 #include <QAbstractListModel>
@@ -64,6 +65,9 @@ public:
     static constexpr int NoClassFilter = -1;
     void setClassFilter(int typeClass);
     [[nodiscard]] int classFilter() const { return m_classFilter; }
+    // Each class's files and bytes over every row, shown or hidden, largest first; kept as rows
+    // come and go, so asking costs nothing however long the list.
+    [[nodiscard]] std::vector<TypeTotal> typeTotals() const { return LargestFirst(m_classTotals); }
     // Every row of the list, shown or hidden, in the list's order.
     [[nodiscard]] const std::vector<std::uint32_t>& allRows() const {
         return m_classFilter == NoClassFilter ? m_order : m_all;
@@ -91,6 +95,8 @@ private:
     std::vector<std::uint32_t> m_order;
     std::vector<std::uint32_t> m_all;
     int m_classFilter = NoClassFilter;
+    ClassTotals m_classTotals = NoClassTotals();
+    void count(std::uint32_t file, int sign);
     std::size_t m_backgroundSortFrom = 100000;
     std::uint64_t m_generation =
         0; // counts sorts and clears: a late result of an older one is dropped

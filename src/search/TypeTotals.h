@@ -4,6 +4,9 @@
 
 #include "FoundFiles.h"
 
+#include "TypeClasses.h"
+
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +15,13 @@ struct TypeTotal {
     std::uint64_t count;
     std::int64_t bytes;
 };
+
+// Counts kept by class, as a list keeps them while it grows and shrinks.
+using ClassTotals = std::array<TypeTotal, TypeClassCount>;
+[[nodiscard]] ClassTotals NoClassTotals();
+// The classes that hold a file, by bytes from the most; equal bytes by more files, then in the
+// order of kTypeClasses.
+[[nodiscard]] std::vector<TypeTotal> LargestFirst(const ClassTotals& totals);
 
 // The classes of `rows` of `files` (null: every row) that hold a file, by bytes from the most;
 // equal bytes by more files, then in the order of kTypeClasses.

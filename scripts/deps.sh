@@ -12,6 +12,7 @@ BRONTELIX_PACKAGES=(
   shared-mime-info adwaita-icon-theme python3
   qt6-qpa-plugins xvfb openbox trayer x11-utils xdotool
   trash-cli libglib2.0-bin gvfs-daemons dbus-daemon
+  libb2-dev jdupes rdfind
 )
 
 brontelix_install_deps() {

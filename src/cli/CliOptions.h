@@ -38,6 +38,8 @@ struct CliOptions {
     std::optional<int> lang;        // a Lang value; empty: from the locale
     std::optional<SortKey> sortKey; // empty: listed in the order found
     bool ascending = false;
+    // Instead of the list: the found files of equal content, a group at a time.
+    bool duplicates = false;
 };
 
 struct CliParse {

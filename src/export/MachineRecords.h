@@ -78,3 +78,16 @@ void AppendIsoDateTimeWithOffset(std::string& out, TDateTime local, UtcOffsets& 
 // The same, appended to `out`.
 void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRow& f,
                      UtcOffsets& offsets);
+
+// A file of a duplicate group (brontelix-cli --duplicates --print json): JsonRecord's fields, then
+//   group           the group's number, 1, 2, ... in the order printed
+//   hardlinks       only on a row whose file has other names in the group: the file's number in
+//                   the group (1, 2, ...), the same on each of its names
+//   shared_extents  true, only where the file shares extents with another (a reflink copy)
+struct DuplicateFields {
+    std::size_t group = 0;
+    std::uint32_t linkedFile = 0; // 0: no other name in the group
+    bool sharedExtents = false;
+};
+[[nodiscard]] std::string JsonDuplicateRecord(std::string_view path, const FoundRow& f,
+                                              const DuplicateFields& d);

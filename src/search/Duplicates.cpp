@@ -56,6 +56,14 @@ std::string DiskKeyOf(std::uint64_t device) {
     return path;
 }
 
+// A disk's turn: held by the thread that reads from the disk itself, for the rest of that file,
+// so that a disk serves one file at a time; reads from the page cache need no turn.
+struct DiskTurn {
+    std::mutex* disk = nullptr;
+    std::unique_lock<std::mutex> held;
+    bool uncached = false; // some of this file came from the disk: its pages are dropped after use
+};
+
 class Reader {
 public:
     Reader(const FoundFiles& files, const std::vector<std::uint32_t>& linkRows,
@@ -76,10 +84,10 @@ public:
     std::vector<DuplicateProblem> problems;
 
 private:
-    void hashFile(Candidate& c, bool whole, std::vector<char>& buffer);
+    void hashFile(Candidate& c, bool whole, std::vector<char>& buffer, std::mutex& disk);
     bool readHash(int fd, std::uint32_t row, std::int64_t from, std::int64_t length,
                   std::vector<char>& buffer, const std::function<void(const char*, size_t)>& use,
-                  int& error);
+                  DiskTurn& turn, int& error);
     void counted(std::uint64_t bytes);
     void fail(const Candidate& c, DuplicateProblemKind kind, int error);
 
@@ -111,7 +119,8 @@ void Reader::fail(const Candidate& c, DuplicateProblemKind kind, int error) {
 // the file ended early: it shrank).
 bool Reader::readHash(int fd, std::uint32_t row, std::int64_t from, std::int64_t length,
                       std::vector<char>& buffer,
-                      const std::function<void(const char*, size_t)>& use, int& error) {
+                      const std::function<void(const char*, size_t)>& use, DiskTurn& turn,
+                      int& error) {
     while (length > 0) {
         if (cancelled()) {
             error = ECANCELED;
@@ -131,6 +140,15 @@ bool Reader::readHash(int fd, std::uint32_t row, std::int64_t from, std::int64_t
             got = 0;
         }
         auto have = static_cast<std::size_t>(got);
+        if (!cached) {
+            if (!turn.held.owns_lock()) {
+                turn.held = std::unique_lock<std::mutex>(*turn.disk);
+            }
+            turn.uncached = true;
+            // The next piece is asked for now, so the disk works while this one is hashed.
+            (void)posix_fadvise(fd, from + static_cast<off_t>(want),
+                                static_cast<off_t>(buffer.size()), POSIX_FADV_WILLNEED);
+        }
         while (have < want) {
             const ssize_t r =
                 pread(fd, buffer.data() + have, want - have, from + static_cast<off_t>(have));
@@ -144,7 +162,7 @@ bool Reader::readHash(int fd, std::uint32_t row, std::int64_t from, std::int64_t
             have += static_cast<std::size_t>(r);
         }
         use(buffer.data(), want);
-        if (!cached) {
+        if (turn.uncached) {
             (void)posix_fadvise(fd, from, static_cast<off_t>(want), POSIX_FADV_DONTNEED);
         }
         from += static_cast<std::int64_t>(want);
@@ -168,7 +186,7 @@ bool SameAsFound(const struct stat& st, const FoundRow& r) {
            static_cast<std::uint32_t>(st.st_mtim.tv_nsec) == r.modifiedNanoseconds;
 }
 
-void Reader::hashFile(Candidate& c, bool whole, std::vector<char>& buffer) {
+void Reader::hashFile(Candidate& c, bool whole, std::vector<char>& buffer, std::mutex& disk) {
     const std::uint32_t row = m_linkRows[c.firstLink];
     const FoundRow& found = m_files.row(row);
     const std::string path = m_files.fullPath(row);
@@ -197,16 +215,18 @@ void Reader::hashFile(Candidate& c, bool whole, std::vector<char>& buffer) {
     (void)posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     int error = 0;
     bool ok = true;
+    DiskTurn turn;
+    turn.disk = &disk;
     blake2b_state s;
     blake2b_init(&s, c.digest.size());
     const auto use = [&s](const char* p, size_t n) {
         blake2b_update(&s, reinterpret_cast<const std::uint8_t*>(p), n);
     };
     if (whole || c.size <= 2 * kEdge) {
-        ok = readHash(fd.get(), row, 0, c.size, buffer, use, error);
+        ok = readHash(fd.get(), row, 0, c.size, buffer, use, turn, error);
     } else {
-        ok = readHash(fd.get(), row, 0, kEdge, buffer, use, error) &&
-             readHash(fd.get(), row, c.size - kEdge, kEdge, buffer, use, error);
+        ok = readHash(fd.get(), row, 0, kEdge, buffer, use, turn, error) &&
+             readHash(fd.get(), row, c.size - kEdge, kEdge, buffer, use, turn, error);
     }
     blake2b_final(&s, c.digest.data(), c.digest.size());
     if (error == ECANCELED) {
@@ -231,23 +251,34 @@ void Reader::run(std::vector<Candidate*>& items, bool whole) {
     std::sort(items.begin(), items.end(), [](const Candidate* a, const Candidate* b) {
         return a->disk != b->disk ? a->disk < b->disk : a->inode < b->inode;
     });
-    const auto readDisk = [&](std::size_t begin, std::size_t end) {
-        std::vector<char> buffer(whole ? m_options.readSize : kEdge);
-        for (std::size_t i = begin; i < end && !cancelled(); ++i) {
-            hashFile(*items[i], whole, buffer);
-        }
-    };
+    // Threads enough to hash what the page cache holds on every core; reads from the disk take
+    // the disk's turn.
+    const unsigned perDisk = m_options.threadsPerDisk != 0
+                                 ? m_options.threadsPerDisk
+                                 : std::max(1U, std::thread::hardware_concurrency());
     std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<std::mutex>> disks;
+    std::vector<std::unique_ptr<std::atomic<std::size_t>>> nexts;
     std::size_t begin = 0;
     while (begin < items.size()) {
         std::size_t end = begin;
         while (end < items.size() && items[end]->disk == items[begin]->disk) {
             ++end;
         }
-        if (begin == 0 && end == items.size()) {
-            readDisk(begin, end); // one disk: no thread needed
-        } else {
-            threads.emplace_back(readDisk, begin, end);
+        disks.push_back(std::make_unique<std::mutex>());
+        nexts.push_back(std::make_unique<std::atomic<std::size_t>>(begin));
+        std::mutex& disk = *disks.back();
+        std::atomic<std::size_t>& next = *nexts.back();
+        const auto readDisk = [this, &items, &disk, &next, end, whole] {
+            std::vector<char> buffer(whole ? m_options.readSize : kEdge);
+            for (std::size_t i = next++; i < end && !cancelled(); i = next++) {
+                hashFile(*items[i], whole, buffer, disk);
+            }
+        };
+        const std::size_t count =
+            std::min<std::size_t>(perDisk, whole ? end - begin : (end - begin + 63) / 64);
+        for (std::size_t t = 0; t < count; ++t) {
+            threads.emplace_back(readDisk);
         }
         begin = end;
     }

@@ -7,8 +7,9 @@
 //   3. BLAKE2b of the whole file, for what is still equal after stage 2.
 // A cryptographic hash, so that no crafted pair of different files can be made to look equal.
 // Hard links (one device and inode) are one file: hashed once, shown together in their group,
-// never a group of their own. Files on one disk are read one after another (large sequential
-// reads), different disks in parallel; pages that a read brought into the cache are dropped
+// never a group of their own. A disk serves one file at a time (large sequential reads, the next
+// one asked for while the last is hashed), different disks in parallel; files that the page
+// cache holds are hashed on every core. Pages that a read brought into the cache are dropped
 // again, so finding duplicates does not push everything else out of memory.
 //
 // A file is opened without following a link and its descriptor checked against the row (device,
@@ -73,6 +74,9 @@ struct DuplicateOptions {
     std::function<void(std::uint32_t row, std::int64_t offset)> afterRead;
     // The size of one read of the whole-file stage.
     std::size_t readSize = std::size_t{4} << 20;
+    // Threads per disk (0: one per core). Only one of them reads from the disk at a time; the
+    // others hash what the page cache holds.
+    unsigned threadsPerDisk = 0;
 };
 
 struct DuplicateResult {

@@ -444,6 +444,7 @@ TEST_F(Duplicates, cancellingGivesNoGroups) {
     DuplicateOptions options;
     options.cancel = &cancel;
     options.readSize = 64 * 1024;
+    options.threadsPerDisk = 1; // else each thread may have read once
     options.afterRead = [&](std::uint32_t, std::int64_t) { cancel = true; };
     const DuplicateResult result = FindDuplicates(files, options);
     EXPECT_TRUE(result.cancelled);

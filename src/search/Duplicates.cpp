@@ -24,6 +24,7 @@
 namespace {
 
 constexpr std::int64_t kEdge = 16 * 1024; // the first and last bytes read by the second stage
+constexpr std::size_t kAhead = 4;         // pieces asked of the disk ahead of the one hashed
 
 using Digest = std::array<std::uint8_t, 32>;
 
@@ -145,9 +146,9 @@ bool Reader::readHash(int fd, std::uint32_t row, std::int64_t from, std::int64_t
                 turn.held = std::unique_lock<std::mutex>(*turn.disk);
             }
             turn.uncached = true;
-            // The next piece is asked for now, so the disk works while this one is hashed.
+            // The next pieces are asked for now, so the disk works while this one is hashed.
             (void)posix_fadvise(fd, from + static_cast<off_t>(want),
-                                static_cast<off_t>(buffer.size()), POSIX_FADV_WILLNEED);
+                                static_cast<off_t>(kAhead * buffer.size()), POSIX_FADV_WILLNEED);
         }
         while (have < want) {
             const ssize_t r =

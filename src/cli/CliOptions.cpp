@@ -143,6 +143,19 @@ std::string ListInputConflict(const CliOptions& o, const std::vector<std::string
     return {};
 }
 
+// --duplicates, which lists groups instead of files: nothing that sorts, sums up or exports the
+// list goes with it.
+void DefineDuplicateOptions(CLI::App& app, CliOptions& o) {
+    app.add_flag("--duplicates", o.duplicates,
+                 "instead of the files, the groups of found files of\n"
+                 "equal content, most space taken by copies first,\n"
+                 "groups apart by an empty line (null: an extra NUL;\n"
+                 "json: \"group\", \"hardlinks\", \"shared_extents\")")
+        ->excludes("--sort")
+        ->excludes("--summary")
+        ->excludes("--export");
+}
+
 // The options and the folder, defined once for the parser and for --help.
 void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folders) {
     app.allow_extras(); // reported below, with the folder count
@@ -254,6 +267,7 @@ void DefineOptions(CLI::App& app, CliOptions& o, std::vector<std::string>& folde
                                   "listed once the search has ended");
     app.add_flag("--ascending", o.ascending, "sort from the smallest or oldest");
     DefineListOptions(app, o);
+    DefineDuplicateOptions(app, o);
     app.set_help_flag("-h,--help", "this help");
     app.add_option("FOLDER", folders, "the folder to search");
 }

@@ -42,6 +42,8 @@ struct CliOptions {
     std::string input;
     // The machine named in each JSON record and CSV row; empty: none.
     std::string host;
+    // Instead of the list: the found files of equal content, a group at a time.
+    bool duplicates = false;
 };
 
 struct CliParse {

@@ -1,6 +1,7 @@
 // brontelix-cli: the search engine without a window, for scripts and for measuring.
 
 #include "CliOptions.h"
+#include "Duplicates.h"
 #include "EnvironmentLocale.h"
 #include "ErrorText.h"
 #include "ExportCleanup.h"
@@ -17,10 +18,13 @@
 #include "TypeTotals.h"
 #include "Website.h"
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -130,6 +134,107 @@ private:
     int m_lang;
     const Locale& m_locale;
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
+
+// --duplicates: reads the found files for groups of equal content, with the bytes read of the
+// bytes to read on a terminal row, and lists the groups. A file that cannot be compared is named
+// on standard error.
+class DuplicateListing {
+public:
+    DuplicateListing(PrintFormat format, bool showProgress)
+        : m_format(format), m_show(showProgress) {}
+
+    void find(const FoundFiles& found) {
+        std::atomic<bool> cancel{false};
+        DuplicateOptions options;
+        options.cancel = &cancel;
+        options.progress = [&](const DuplicateProgress& p) {
+            if (InterruptRequested()) {
+                cancel = true;
+            }
+            tick(p);
+        };
+        m_result = FindDuplicates(found, options);
+        if (m_shown) {
+            (void)WriteFully(STDERR_FILENO, "\r\033[K");
+        }
+        for (const DuplicateProblem& p : m_result.problems) {
+            Diagnose((p.kind == DuplicateProblemKind::Changed
+                          ? std::string("changed while compared, left out: ")
+                          : "cannot be read, left out (" + ErrorText(p.error) + "): ") +
+                     found.fullPath(p.row));
+        }
+    }
+
+    void print(const FoundFiles& found, ListingOutput& listing) const {
+        std::string out;
+        std::string path;
+        for (std::size_t n = 0; n < m_result.groups.size(); ++n) {
+            const DuplicateGroup& g = m_result.groups[n];
+            for (std::size_t i = 0; i < g.rows.size(); ++i) {
+                path.clear();
+                found.appendFullPath(g.rows[i], path);
+                if (m_format == PrintFormat::Json) {
+                    out += JsonDuplicateRecord(
+                        path, found.row(g.rows[i]),
+                        {n + 1, g.hasLinks(i) ? g.file[i] + 1 : 0, g.sharedExtents[i] != 0},
+                        found.host(g.rows[i]));
+                } else {
+                    PrintFile(path, found.row(g.rows[i]), found.host(g.rows[i]), m_format, out);
+                }
+            }
+            if (m_format == PrintFormat::Null) {
+                out += '\0';
+            } else if (m_format != PrintFormat::Json) {
+                out += '\n';
+            }
+            if (out.size() >= 65536) {
+                if (InterruptRequested() || listing.write(out) != ListingOutput::State::Open) {
+                    return;
+                }
+                out.clear();
+            }
+        }
+        (void)listing.write(out);
+    }
+
+    // The summary's lines: groups, the space the copies take, the bytes read to find them.
+    [[nodiscard]] std::string summary() const {
+        std::int64_t copies = 0;
+        for (const DuplicateGroup& g : m_result.groups) {
+            copies += g.copiesBytes();
+        }
+        std::string text = "duplicate groups: " + std::to_string(m_result.groups.size()) +
+                           "\ncopies take: " + std::to_string(copies) +
+                           " bytes\nread: " + std::to_string(m_result.bytesRead) + " bytes";
+        if (copies > 0) {
+            char ratio[32];
+            (void)std::snprintf(ratio, sizeof ratio, "%.2f",
+                                static_cast<double>(m_result.bytesRead) /
+                                    static_cast<double>(copies));
+            text += std::string(" (") + ratio + " per byte of copies)";
+        }
+        return text + "\n";
+    }
+
+private:
+    void tick(const DuplicateProgress& p) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_show || now - m_last < std::chrono::milliseconds(250)) {
+            return;
+        }
+        m_last = now;
+        const std::string line = "\rcomparing: " + std::to_string(p.bytesRead >> 20) + " of " +
+                                 std::to_string(p.bytesToRead >> 20) + " MiB read\033[K";
+        m_shown = WriteFully(STDERR_FILENO, line);
+        m_show = m_shown;
+    }
+
+    PrintFormat m_format;
+    bool m_show;
+    bool m_shown = false;
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+    DuplicateResult m_result;
 };
 
 bool ExportList(const CliOptions& o, const FoundFiles& files,
@@ -270,8 +375,8 @@ int main(int argc, char** argv) {
     }
 
     ProgressDisplay progress(!o.quiet && isatty(STDERR_FILENO), lang, locale);
-    const bool listAsFound = !o.sortKey;
-    const bool keep = o.sortKey || !o.exportFile.empty() || o.summary;
+    const bool listAsFound = !o.sortKey && !o.duplicates;
+    const bool keep = o.sortKey || !o.exportFile.empty() || o.summary || o.duplicates;
     FoundFiles found; // kept only to sort, sum up or export
     const auto waiting = [&] { progress.tick(run); };
     while (!run.ended()) {
@@ -303,6 +408,13 @@ int main(int argc, char** argv) {
     if (o.summary && !InterruptRequested()) {
         (void)listing.write(SummaryText(found, o.print));
     }
+    std::optional<DuplicateListing> duplicates;
+    if (o.duplicates && !InterruptRequested()) {
+        (void)progress.clear();
+        duplicates.emplace(o.print, !o.quiet && isatty(STDERR_FILENO));
+        duplicates->find(found);
+        duplicates->print(found, listing);
+    }
     if (listing.state() == ListingOutput::State::Failed) {
         (void)progress.clear();
         Diagnose(std::string("write error: ") + ErrorText(listing.error()));
@@ -319,6 +431,9 @@ int main(int argc, char** argv) {
         if (run.unreadableCount() > 0) {
             summary += std::string(LanguageText(RowUnreadableFolders, lang)) +
                        std::to_string(run.unreadableCount()) + "\n";
+        }
+        if (duplicates) {
+            summary += duplicates->summary();
         }
         if (!progress.clear() || !WriteFully(STDERR_FILENO, summary)) {
             return 1; // nowhere left to say so

@@ -302,3 +302,18 @@ std::string CsvRecord(std::string_view shownPath, const FoundRow& f) {
 std::string CsvRecord(const FileInfo& f, bool fullPath) {
     return CsvRecord(fullPath ? f.FullPath : f.FileName, RowFields(f));
 }
+
+std::string JsonDuplicateRecord(std::string_view path, const FoundRow& f, const DuplicateFields& d,
+                                std::string_view host) {
+    std::string out = JsonRecord(path, f, host);
+    out.resize(out.size() - 2); // "}\n"
+    out += ",\"group\":" + std::to_string(d.group);
+    if (d.linkedFile != 0) {
+        out += ",\"hardlinks\":" + std::to_string(d.linkedFile);
+    }
+    if (d.sharedExtents) {
+        out += ",\"shared_extents\":true";
+    }
+    out += "}\n";
+    return out;
+}

@@ -88,3 +88,17 @@ void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRo
 // The same with the machine's name as a last field (empty when none is named).
 void AppendCsvRecord(std::string& out, std::string_view shownPath, const FoundRow& f,
                      UtcOffsets& offsets, std::string_view host);
+
+// A file of a duplicate group (brontelix-cli --duplicates --print json): JsonRecord's fields, then
+//   group           the group's number, 1, 2, ... in the order printed
+//   hardlinks       only on a row whose file has other names in the group: the file's number in
+//                   the group (1, 2, ...), the same on each of its names
+//   shared_extents  true, only where the file shares extents with another (a reflink copy)
+struct DuplicateFields {
+    std::size_t group = 0;
+    std::uint32_t linkedFile = 0; // 0: no other name in the group
+    bool sharedExtents = false;
+};
+// With the machine's name (the "host" field) when one is named.
+[[nodiscard]] std::string JsonDuplicateRecord(std::string_view path, const FoundRow& f,
+                                              const DuplicateFields& d, std::string_view host = {});

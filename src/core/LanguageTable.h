@@ -184,6 +184,11 @@ enum LangRow : int {
     RowMapUpTip,
     RowMapName,         // what a screen reader calls the map, with how to use it
     RowMapSmallerFiles, // followed by the count of a folder's files too small to draw
+    RowMenuOpenList,    // reads a list of found files written by brontelix-cli --print json
+    RowReadingList,     // the status bar while a list is read, before the time since
+    RowCannotReadList,  // before "FILE:LINE: what is wrong"
+    RowFileOnOtherHost, // before "host: path": no action that needs the file
+    RowFileNotAsListed, // before the path: the file there is not the one the list names
     LanguageRowCount,
 };
 

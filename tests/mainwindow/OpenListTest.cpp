@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 class OpenListTest : public QObject {
@@ -218,6 +219,39 @@ private slots:
         QCOMPARE(m_desktop.messages.size(), 1);
         QVERIFY(m_desktop.messageTexts()[0].contains(m_dir.path() + "/no such list.json: "));
         QCOMPARE(d.rowCount(), 1);
+    }
+
+    void stopEndsTheReadAndKeepsTheListShown() {
+        // A pipe with no writer yet holds the read where it is, without any timing.
+        const QString root = fixture({{"kept.iso", 2}});
+        TMainForm w({}, services());
+        WindowDriver d(w);
+        QVERIFY(d.search(root, "1"));
+        const QString fifo = m_dir.path() + "/pipe.json";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        m_desktop.clear();
+        m_chosenLists = {fifo};
+        d.chooseMenu(RowMenuOpenList);
+        QVERIFY(d.searching());
+        QCOMPARE(d.startStopText(), Row(RowStopSearch));
+        QVERIFY(!d.openListItem()->isEnabled());
+        QVERIFY(!d.exportOffered());
+        QVERIFY(d.status(0).startsWith(Row(RowReadingList)));
+        QVERIFY(d.andWaitForEnd([&d] { d.pressStartStop(); }));
+        QVERIFY(!d.searching());
+        QVERIFY(d.openListItem()->isEnabled());
+        QCOMPARE(d.rowCount(), 1);
+        QCOMPARE(d.fileName(0), std::string("kept.iso"));
+        // The worker, let go with a bad line, ends without a word; the next list opens.
+        {
+            std::ofstream writer(QFile::encodeName(fifo).toStdString());
+            writer << "{}\n";
+        }
+        m_chosenLists = {cliList(fixture({{"next.bin", 1}}))};
+        QVERIFY(d.andWaitForEnd([&d] { d.chooseMenu(RowMenuOpenList); }));
+        QCOMPARE(d.rowCount(), 1);
+        QCOMPARE(d.fileName(0), std::string("next.bin"));
+        QVERIFY2(m_desktop.messages.isEmpty(), qPrintable(m_desktop.messageTexts().join('\n')));
     }
 
     void rowOfAnotherMachineOffersOnlyTheCopies() {

@@ -188,6 +188,11 @@ enum LangRow : int {
     RowShowingOnly,     // followed by the name of the one type class the list shows
     RowShowAll,         // the button that ends the filter by type class
     RowSummaryClickTip, // what a click on a class of the summary bar does
+    RowMenuOpenList,    // reads a list of found files written by brontelix-cli --print json
+    RowReadingList,     // the status bar while a list is read, before the time since
+    RowCannotReadList,  // before "FILE:LINE: what is wrong"
+    RowFileOnOtherHost, // before "host: path": no action that needs the file
+    RowFileNotAsListed, // before the path: the file there is not the one the list names
     LanguageRowCount,
 };
 

@@ -691,6 +691,11 @@ ListReadResult ReadList(int fd, std::string_view name, const ListFilters& filter
         if (n == 0) {
             break;
         }
+        // A long file ends early when asked between blocks too (the window's Stop).
+        if (interrupted && interrupted()) {
+            result.state = ListReadResult::State::Interrupted;
+            break;
+        }
         if (buffer.size() > kMaxLine) {
             ++lineNumber;
             return bad("a line longer than 16 MiB");

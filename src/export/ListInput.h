@@ -56,7 +56,7 @@ struct ListReadResult {
 // Reads the lines of `fd` (a file or a pipe; `name` is what messages call it) and appends the
 // records that pass `filters` to `into`. Stops at the first bad line: `into` then holds the
 // records before it, for the caller to drop. `interrupted` is asked when a read is interrupted
-// by a signal and stops the reading when it says so.
+// by a signal and after each block read, and stops the reading when it says so.
 [[nodiscard]] ListReadResult ReadList(int fd, std::string_view name, const ListFilters& filters,
                                       FoundFiles& into,
                                       const std::function<bool()>& interrupted = {});

@@ -105,6 +105,16 @@ void TMainForm::ListBoxClick() {
         QString::fromUtf8(ListSizeText(f->SizeOnDisk, Settings.Lang, UserLocale)));
     LabelSizeOnDisk->setToolTip(TakesLittleSpace(*f) ? Text(RowSparseFile) : QString());
     EntryStatus st;
+    // A row of an opened list from another machine (its host named) or whose file was
+    // replaced: what is at the path here says nothing of it.
+    if (const QString elsewhere = RowElsewhereText(ListBox->currentIndex().row());
+        !elsewhere.isEmpty()) {
+        LabelAttributes->setText(elsewhere);
+        for (QLabel* l : {LabelReadOnly, LabelHidden, LabelArchival, LabelSystem}) {
+            ShowAttribute(l, false);
+        }
+        return;
+    }
     if (!PathStatus(f->FullPath, st)) {
         // Gone since the search: say so instead of showing attributes it no longer has.
         LabelAttributes->setText(Text(RowFileGone));
@@ -125,6 +135,9 @@ void TMainForm::RowAction(RowZone zone, int row) {
     const std::optional<FileInfo> f = Model->fileAt(row);
     if (!f) {
         return;
+    }
+    if (zone != RowZone::WebSearch && RefuseRowsElsewhere({row})) {
+        return; // the file is not here to show
     }
     const QByteArray path = QByteArray::fromStdString(f->FullPath);
     switch (zone) {
@@ -172,6 +185,9 @@ void TMainForm::SayCannot(int row, const QString& what) {
 }
 
 void TMainForm::OpenFileOfRow(int row) {
+    if (RefuseRowsElsewhere({row})) {
+        return;
+    }
     if (const std::optional<FileInfo> f = Model->fileAt(row)) {
         OpenOrSay(FileUrl(QByteArray::fromStdString(f->FullPath)), RowCannotOpenFile,
                   ShownText(PathText(f->FullPath)));
@@ -195,20 +211,24 @@ QMenu* TMainForm::RowContextMenu(int row) {
         {RowMenuCopyFullPath, [this, row] { CopyOfRow(row, true); }},
         {RowMenuCopyName, [this, row] { CopyOfRow(row, false); }},
     };
+    // Only the copies for a row whose file is not here (another machine's, or replaced).
+    const bool here = RowElsewhereText(row).isEmpty();
     for (const auto& [text, act] : items) {
-        connect(menu->addAction(Text(text)), &QAction::triggered, this, act);
+        QAction* item = menu->addAction(Text(text));
+        item->setEnabled(here || text == RowMenuCopyFullPath || text == RowMenuCopyName);
+        connect(item, &QAction::triggered, this, act);
     }
     menu->setDefaultAction(menu->actions().first()); // what a double-click on the text does
     // On every selected row, not only the one clicked; never while a search fills the list.
     menu->addSeparator();
     QAction* trash = menu->addAction(Text(RowMenuMoveToTrash));
     trash->setShortcut(QKeySequence(Qt::Key_Delete));
-    trash->setEnabled(TrashOffered());
+    trash->setEnabled(TrashOffered() && here);
     connect(trash, &QAction::triggered, this, &TMainForm::MoveSelectedToTrash);
     // A trash on the same disk frees nothing until it is emptied.
     QAction* erase = menu->addAction(Text(RowMenuDeletePermanently));
     erase->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    erase->setEnabled(TrashOffered());
+    erase->setEnabled(TrashOffered() && here);
     connect(erase, &QAction::triggered, this, &TMainForm::DeleteSelectedPermanently);
     return menu;
 }

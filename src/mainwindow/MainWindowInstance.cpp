@@ -119,4 +119,7 @@ void TMainForm::TakeHandOver(const QStringList& arguments, const QString& workin
     if (const auto folder = HandOverFolder(message)) {
         ComboBoxPath->setEditText(ExactPathText(*folder));
     }
+    if (const auto list = HandOverListFile(message)) {
+        (void)OpenListFile(*list);
+    }
 }

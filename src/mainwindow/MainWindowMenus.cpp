@@ -107,6 +107,7 @@ void TMainForm::BuildMenus() {
     connect(MenuAbout, &QAction::triggered, this, &TMainForm::MenuAboutClick);
     connect(MenuHelpOnline, &QAction::triggered, this, &TMainForm::MenuHelpOnlineClick);
     connect(MenuCheckUpdate, &QAction::triggered, this, &TMainForm::MenuCheckUpdateClick);
+    BuildOpenList();
 }
 
 void TMainForm::CheckLanguageMenuItem() {
@@ -129,6 +130,7 @@ void TMainForm::LanguageClick(int lang) {
 
 void TMainForm::ApplyLanguage() {
     const std::pair<QAction*, int> menus[] = {{MenuControl->menuAction(), RowMenuControl},
+                                              {MenuOpenList, RowMenuOpenList},
                                               {MenuExport, RowMenuExport},
                                               {MenuMap, RowMenuMap},
                                               {MenuLanguage->menuAction(), RowMenuLanguage},

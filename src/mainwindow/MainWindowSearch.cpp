@@ -48,6 +48,10 @@ ScanOptions TMainForm::SearchOptions() const {
 }
 
 void TMainForm::ButtonStartStopClick() {
+    if (m_listRead) {
+        StopListRead(); // a list being read, not a walk
+        return;
+    }
     if (m_search.searching()) {
         // Stop: the window is idle at once; the walk ends at its next entry and what it found
         // before still arrives on the next ticks.
@@ -333,6 +337,7 @@ void TMainForm::ShowSearchControls() {
     MenuSorting->menuAction()->setEnabled(enabled && haveFiles);
     MenuExport->setEnabled(enabled && haveFiles);
     MenuSettings->setEnabled(enabled);
+    MenuOpenList->setEnabled(enabled);
     ButtonStartStop->setText(Text(enabled ? RowStartSearch : RowStopSearch));
     FitTextsToPanel();
     if (enabled) {

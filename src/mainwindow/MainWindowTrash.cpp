@@ -80,6 +80,9 @@ void TMainForm::RemoveSelected(bool permanently) {
         return;
     }
     const std::vector<int> rows = SelectedRows();
+    if (RefuseRowsElsewhere(rows)) {
+        return; // an opened list's row whose file is not here: nothing is asked or moved
+    }
     // The files as the list shows them, the first few, then how many more.
     const auto namesOf = [this](const std::vector<int>& of) {
         QStringList lines;

@@ -146,6 +146,17 @@ void ResultListModel::clear() {
     malloc_trim(0);
 }
 
+void ResultListModel::adoptFiles(std::shared_ptr<FoundFiles> files) {
+    beginResetModel();
+    ++m_generation;
+    m_files = std::move(files);
+    m_order.resize(m_files->size());
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        m_order[i] = static_cast<std::uint32_t>(i);
+    }
+    endResetModel();
+}
+
 void ResultListModel::removeFiles(const std::vector<int>& rows) {
     for (const int row : rows) {
         if (row >= 0 && static_cast<std::size_t>(row) < m_order.size()) {

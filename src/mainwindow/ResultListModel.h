@@ -29,6 +29,9 @@ public:
     void appendBatch(const FoundBatch& batch);
     // Empties the list and gives its memory back.
     void clear();
+    // Shows `files` (a whole list, e.g. one read back from a file) in their stored order, in
+    // place of the list held so far; a sort still running for the old list is dropped.
+    void adoptFiles(std::shared_ptr<FoundFiles> files);
     // Removes the rows given in ascending order, without repeats; one removal per run of
     // neighbouring rows.
     void removeFiles(const std::vector<int>& rows);

@@ -42,6 +42,9 @@ TMainForm::Services TMainForm::DefaultServices() {
     s.chooseFolder = [](QWidget* parent, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, QString(), start);
     };
+    s.chooseListFile = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QString(), QDir::homePath());
+    };
     return s;
 }
 
@@ -86,6 +89,7 @@ TMainForm::~TMainForm() {
     // Not joined here: a walker stuck in a system call (a dead network mount) must not hold up
     // the close. Disconnected first, it never posts to the window again.
     FinishInBackground(std::move(m_run));
+    AbandonListRead();
 }
 
 QString TMainForm::Text(int row) const {
@@ -123,5 +127,8 @@ void TMainForm::TakeStartupPath(const QStringList& arguments) {
     }
     if (const auto folder = HandOverFolder(message)) {
         ComboBoxPath->setEditText(ExactPathText(*folder));
+    }
+    if (const auto list = HandOverListFile(message)) {
+        (void)OpenListFile(*list);
     }
 }

@@ -11,6 +11,7 @@
 // workers; the window takes their finds on a timer and never blocks on them.
 
 #include "LanguageTable.h"
+#include "ListInput.h"
 #include "Locale.h"
 #include "MountedVolumes.h"
 #include "Registry.h"
@@ -77,6 +78,8 @@ public:
             askYesNo;
         // The desktop's folder chooser, opened at `start`; "" when the user cancels.
         std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
+        // The desktop's file chooser for a list to open (Open list...); "" when cancelled.
+        std::function<QString(QWidget* parent)> chooseListFile;
     };
     [[nodiscard]] static Services DefaultServices();
 
@@ -93,6 +96,10 @@ public:
     // A second start's hand-over (SingleInstance): the window comes forward and out of the
     // minimised state; unless a search runs, a "/path" folder goes into the path box.
     void TakeHandOver(const QStringList& arguments, const QString& workingFolder);
+    // Reads the list at `path` (brontelix-cli --print json) on a worker thread and shows it in
+    // place of the list when it was read whole; a bad line is said with the file and the line,
+    // and the list shown stays. Not while a search runs (false then, and nothing starts).
+    bool OpenListFile(const std::string& path);
     // Closes the window as Exit does, also over an open dialog or hidden to the tray, and ends
     // the program (the tray menu's Exit, SIGTERM, SIGHUP).
     void CloseAsExit();
@@ -359,6 +366,30 @@ private:
     void RememberSearchedFolder(const std::string& root);
     [[nodiscard]] ScanOptions SearchOptions() const;
     [[nodiscard]] int SortCode(QAction* key) const;
+
+    // A list read from a file (MainWindowOpenList.cpp). Reading counts as a search for the
+    // search state: Stop ends it and the list shown before stays.
+    struct ListReadJob;
+    QAction* MenuOpenList = nullptr;
+    std::shared_ptr<ListReadJob> m_listRead; // the read running now, if any
+    QTimer* m_listTimer = nullptr;           // shows the time the read has taken
+    // The store of the list opened last; its rows are acted on only where the file at the
+    // path is still the one listed, on this machine.
+    std::weak_ptr<const FoundFiles> m_openedList;
+    std::string m_hostName; // this machine's, as lists name it
+    void BuildOpenList();
+    void MenuOpenListClick();
+    void StopListRead();
+    // The window going: the read ends at its next block and posts nothing.
+    void AbandonListRead();
+    void FinishListRead(const std::shared_ptr<ListReadJob>& job,
+                        const std::shared_ptr<FoundFiles>& files, const ListReadResult& result);
+    void ShowListReading();
+    // A row of an opened list that is not this machine's file any more: the text that says so
+    // (host or path with the reason), else empty. Rows of a search are always here.
+    [[nodiscard]] QString RowElsewhereText(int row) const;
+    // Says so for the first row of `rows` that is elsewhere; true when one was.
+    bool RefuseRowsElsewhere(const std::vector<int>& rows);
 
     Services m_services;
     std::unique_ptr<SearchRun> m_run;

@@ -128,3 +128,17 @@ std::optional<std::string> HandOverFolder(const HandOverMessage& message) {
     }
     return Resolve(message.workingFolder, folder);
 }
+
+std::optional<std::string> HandOverListFile(const HandOverMessage& message) {
+    const std::vector<std::string>& args = message.arguments;
+    if (args.size() != 2 || args[0] != "--open" || args[1].empty()) {
+        return std::nullopt;
+    }
+    if (args[1].front() == '/') {
+        return args[1];
+    }
+    if (message.workingFolder.empty()) {
+        return std::nullopt;
+    }
+    return Resolve(message.workingFolder, args[1]);
+}

@@ -43,3 +43,7 @@ struct HandOverMessage {
 // A relative folder is taken from the sender's working folder, with
 // "." and ".." resolved by name.
 [[nodiscard]] std::optional<std::string> HandOverFolder(const HandOverMessage& message);
+
+// The list file of "--open FILE" (exactly two arguments, as on the program's own command line),
+// a relative name taken from the sender's working folder; nullopt for anything else.
+[[nodiscard]] std::optional<std::string> HandOverListFile(const HandOverMessage& message);

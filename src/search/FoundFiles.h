@@ -112,6 +112,11 @@ public:
     [[nodiscard]] const FoundRow& row(std::size_t i) const {
         return m_rowChunks[i >> kRowChunkBits][i & (kRowChunk - 1)];
     }
+    // Row `i` to change its fields other than name and folder; only while no other thread
+    // reads this list.
+    [[nodiscard]] FoundRow& rowToUpdate(std::size_t i) {
+        return m_rowChunks[i >> kRowChunkBits][i & (kRowChunk - 1)];
+    }
     [[nodiscard]] std::string_view folder(std::size_t i) const;
     [[nodiscard]] std::string_view name(std::size_t i) const {
         const FoundRow& r = row(i);

@@ -163,6 +163,8 @@ public:
         const QModelIndex index = w.Model->index(row);
         return index.isValid() && w.ListBox->viewport()->rect().contains(rowRect(row));
     }
+    // The row's Open, reached as any caller could (whatever the menu offers).
+    void openFileOfRow(int row) { w.OpenFileOfRow(row); }
     // A double click on the buttons or the text of row `row`: the window's action of `zone`.
     void actOnRow(RowZone zone, int row) { w.RowAction(zone, row); }
     // Where row `row` is on the list's viewport.
@@ -255,6 +257,8 @@ public:
     void sortDescending() { w.MenuDescending->trigger(); }
     void sortByType() { w.MenuFileType->trigger(); }
     [[nodiscard]] bool exportOffered() const { return w.MenuExport->isEnabled(); }
+    // Open list... in the Control menu.
+    [[nodiscard]] QAction* openListItem() const { return w.MenuOpenList; }
     // The "analysis" (deletion risk) box, clicked until it shows `on`.
     void setAnalysis(bool on) { setChecked(w.CheckBoxAnalysis, on); }
 

@@ -135,6 +135,39 @@ TEST(HandOver, whatAMessageDoesToThePathBox) {
     }
 }
 
+TEST(HandOver, whichListAMessageOpens) {
+    struct ListCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string workingFolder;
+        std::optional<std::string> list;
+    };
+    const std::vector<ListCase> cases = {
+        {"absolute", {"--open", "/srv/list.json"}, Home, "/srv/list.json"},
+        {"relative", {"--open", "lists/a.json"}, Home, "/home/u/lists/a.json"},
+        {"dots resolved by name", {"--open", "./x/../a.json"}, Home, "/home/u/a.json"},
+        {"blanks kept", {"--open", "/srv/my list.json"}, Home, "/srv/my list.json"},
+        {"relative, working folder unknown", {"--open", "a.json"}, "", std::nullopt},
+        {"absolute, working folder unknown", {"--open", "/a.json"}, "", "/a.json"},
+        {"switch alone", {"--open"}, Home, std::nullopt},
+        {"empty name", {"--open", ""}, Home, std::nullopt},
+        {"two files", {"--open", "/a.json", "/b.json"}, Home, std::nullopt},
+        {"other switch", {"/path", "/srv"}, Home, std::nullopt},
+        {"switch second", {"/srv", "--open", "/a.json"}, Home, std::nullopt},
+        {"no arguments", {}, Home, std::nullopt},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto message = DecodeHandOver(Wire(c.workingFolder, c.arguments));
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(HandOverListFile(*message), c.list);
+        // A list never also sets the path box, nor a folder a list.
+        if (c.list) {
+            EXPECT_FALSE(HandOverFolder(*message).has_value());
+        }
+    }
+}
+
 TEST(HandOver, encodingKeepsEveryArgumentAndRefusesWhatItCannotCarry) {
     using namespace std::string_literals;
     const HandOverMessage message{"/home/u", {"/path", "", "a b", "Видео"}};

@@ -1229,6 +1229,20 @@ constexpr Row kTable[] = {
      .uk = "дрібні файли:",
      .be = "дробныя файлы:",
      .pl = "mniejsze pliki:"},
+    {.row = RowMenuWebSearch,
+     .en = "Search the web for this file type",
+     .ru = "Найти этот тип файлов в интернете",
+     .de = "Diesen Dateityp im Web suchen",
+     .uk = "Знайти цей тип файлів в інтернеті",
+     .be = "Знайсці гэты тып файлаў у інтэрнэце",
+     .pl = "Wyszukaj ten typ pliku w internecie"},
+    {.row = RowSearchSettings,
+     .en = "Search settings",
+     .ru = "Настройки поиска",
+     .de = "Sucheinstellungen",
+     .uk = "Налаштування пошуку",
+     .be = "Налады пошуку",
+     .pl = "Ustawienia wyszukiwania"},
 };
 
 constexpr bool EachRowAtItsPlace() {

@@ -184,6 +184,8 @@ enum LangRow : int {
     RowMapUpTip,
     RowMapName,         // what a screen reader calls the map, with how to use it
     RowMapSmallerFiles, // followed by the count of a folder's files too small to draw
+    RowMenuWebSearch,   // the row menu's item for the row's web-search button
+    RowSearchSettings,  // what a screen reader calls the pages of search settings
     LanguageRowCount,
 };
 

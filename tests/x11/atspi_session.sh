@@ -3,7 +3,7 @@
 # real `brontelix` started on a small folder (once per language, the language taken from the
 # environment as on a first start), and atspi_reader.py walking what it exposes. Run inside
 # with_x_session.sh. Exit 77 (skipped) when pyatspi or the AT-SPI bus is not installed.
-# Usage: atspi_session.sh BRONTELIX
+# Usage: atspi_session.sh BRONTELIX (BRONTELIX_LOCALES="en_US de_DE" narrows the languages)
 set -euo pipefail
 
 program="$1"

@@ -14,6 +14,7 @@ BRONTELIX_PACKAGES=(
   trash-cli libglib2.0-bin gvfs-daemons dbus-daemon
   parallel openssh-server openssh-client
   libb2-dev jdupes rdfind
+  python3-pyatspi at-spi2-core
 )
 
 brontelix_install_deps() {

@@ -1305,6 +1305,20 @@ constexpr Row kTable[] = {
      .uk = "Файл за цим шляхом уже не той, що в списку: ",
      .be = "Файл па гэтым шляху ўжо не той, што ў спісе: ",
      .pl = "Plik w tym miejscu nie jest już tym z listy: "},
+    {.row = RowMenuWebSearch,
+     .en = "Search the web for this file type",
+     .ru = "Найти этот тип файлов в интернете",
+     .de = "Diesen Dateityp im Web suchen",
+     .uk = "Знайти цей тип файлів в інтернеті",
+     .be = "Знайсці гэты тып файлаў у інтэрнэце",
+     .pl = "Wyszukaj ten typ pliku w internecie"},
+    {.row = RowSearchSettings,
+     .en = "Search settings",
+     .ru = "Настройки поиска",
+     .de = "Sucheinstellungen",
+     .uk = "Налаштування пошуку",
+     .be = "Налады пошуку",
+     .pl = "Ustawienia wyszukiwania"},
 };
 
 constexpr bool EachRowAtItsPlace() {

@@ -193,6 +193,8 @@ enum LangRow : int {
     RowCannotReadList,  // before "FILE:LINE: what is wrong"
     RowFileOnOtherHost, // before "host: path": no action that needs the file
     RowFileNotAsListed, // before the path: the file there is not the one the list names
+    RowMenuWebSearch,   // the row menu's item for the row's web-search button
+    RowSearchSettings,  // what a screen reader calls the pages of search settings
     LanguageRowCount,
 };
 

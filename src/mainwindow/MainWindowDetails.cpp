@@ -219,6 +219,7 @@ QMenu* TMainForm::RowContextMenu(int row) {
         connect(item, &QAction::triggered, this, act);
     }
     menu->setDefaultAction(menu->actions().first()); // what a double-click on the text does
+    AddRowButtonItems(menu, row);
     // On every selected row, not only the one clicked; never while a search fills the list.
     menu->addSeparator();
     QAction* trash = menu->addAction(Text(RowMenuMoveToTrash));

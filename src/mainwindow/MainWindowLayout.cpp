@@ -3,6 +3,7 @@
 #include "AppIcons.h"
 #include "FitLayouts.h"
 #include "ReadableColours.h"
+#include "SpokenAnnouncement.h"
 #include "StatusLabels.h"
 #include "UnitMain.h"
 #include "WrapCheckBox.h"
@@ -391,6 +392,7 @@ void TMainForm::BuildComponents() {
     Model = new ResultListModel(this);
     connect(Model, &ResultListModel::sorted, this, &TMainForm::ShowSortedList);
     Model->setAccessibleText([this](const FileInfo& f) { return RowSpokenText(f); });
+    Model->setAccessibleDescription([this](const FileInfo& f) { return RowSpokenDetails(f); });
     ListBox->setModel(Model);
     RowDelegate = new ResultRowDelegate(&Settings, &UserLocale, ListImages(), ListBox);
     ListBox->setRowDelegate(RowDelegate);
@@ -422,6 +424,7 @@ void TMainForm::BuildComponents() {
     StatusUnreadable->setCursor(Qt::PointingHandCursor);
     StatusUnreadable->hide();
     statusBar()->addPermanentWidget(StatusUnreadable);
+    SearchEndAnnouncement = new SpokenAnnouncement(statusBar());
 }
 
 void TMainForm::FitTextsToPanel() {

@@ -169,6 +169,7 @@ void TMainForm::ApplyLanguage() {
     ButtonBrowseFolder->setAccessibleName(Text(RowBrowse));
     LabelMinimumSize->setText(Text(RowMinimumSize));
     LabelMiB->setText(Text(RowStatusMiB));
+    ApplyAccessibleNames();
     PageControlHotSettings->setTabText(0, Text(RowPageBasic));
     PageControlHotSettings->setTabText(1, Text(RowPageExtra));
     CheckBoxSearchInSubfolders->setText(Text(RowSearchInSubfolders));

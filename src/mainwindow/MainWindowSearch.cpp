@@ -5,6 +5,7 @@
 #include "ErrorText.h"
 #include "LanguageTable.h"
 #include "PathText.h"
+#include "SpokenAnnouncement.h"
 #include "TextFormat.h"
 #include "UniqueFd.h"
 #include "UnitMain.h"
@@ -105,6 +106,7 @@ void TMainForm::ButtonStartStopClick() {
         l->clear();
     }
     m_searchWasStopped = false;
+    SearchEndAnnouncement->withdraw();
     m_searchClock.start();
     m_lastProgressMs = -1;
     ShowSearchState();
@@ -209,6 +211,7 @@ void TMainForm::FinishSearch() {
     m_search.walkEnded();
     ShowSearchControls();
     ShowSearchState();
+    AnnounceSearchEnd();
     emit searchFinished();
 }
 

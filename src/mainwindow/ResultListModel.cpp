@@ -46,6 +46,11 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
             return m_accessibleText(*fileAt(index.row()));
         }
         return QString::fromUtf8(pathAt(index.row()));
+    case Qt::AccessibleDescriptionRole:
+        if (m_accessibleDescription) {
+            return m_accessibleDescription(*fileAt(index.row()));
+        }
+        return {};
     default:
         return {};
     }

@@ -60,6 +60,11 @@ public:
     void setAccessibleText(std::function<QString(const FileInfo&)> text) {
         m_accessibleText = std::move(text);
     }
+    // What assistive technology reads as a row's description (Qt::AccessibleDescriptionRole):
+    // the details the window shows for the file. Without one, nothing.
+    void setAccessibleDescription(std::function<QString(const FileInfo&)> description) {
+        m_accessibleDescription = std::move(description);
+    }
     [[nodiscard]] const std::vector<std::uint32_t>& order() const { return m_order; }
 
     // Only the files of one type class shown (a TypeClassIndex), or all again (NoClassFilter).
@@ -106,4 +111,5 @@ private:
     int m_sortsRunning = 0;
     std::shared_ptr<SortJob> m_job; // how a pool thread reaches this model, while it lives
     std::function<QString(const FileInfo&)> m_accessibleText;
+    std::function<QString(const FileInfo&)> m_accessibleDescription;
 };

@@ -4,6 +4,8 @@
 #include "Unithotsettings.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -359,6 +361,16 @@ void ResultListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete &&
         (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) && onDeleteKey) {
         onDeleteKey(modifiers == Qt::ShiftModifier);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+        // The other key for a context menu, as in most desktops: the current row's menu.
+        const QRect row = visualRect(currentIndex());
+        const QPoint at = currentIndex().isValid() ? row.center() : QPoint(2, 2);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at),
+                               modifiers);
+        QCoreApplication::sendEvent(viewport(), &menu);
         event->accept();
         return;
     }

@@ -202,5 +202,11 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         m_images[PropertiesButtonImage].paint(painter,
                                               QRect(m_rowButtons.propertiesX, T + 1, 16, 16));
     }
+    if ((option.state & QStyle::State_HasFocus) != 0) {
+        // Where the keyboard is, also when the current row is not selected (Ctrl+arrows).
+        painter->setPen(QPen(colours.text, 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    }
     painter->restore();
 }

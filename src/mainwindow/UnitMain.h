@@ -50,6 +50,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class SpokenAnnouncement;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -204,6 +205,8 @@ private:
     std::vector<UnreadableFolder> UnreadableFolders;
     QDialog* UnreadableDialog = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
+    // Says the end of a search to a screen reader (draws nothing).
+    SpokenAnnouncement* SearchEndAnnouncement = nullptr;
 
     QMenu* MenuControl = nullptr;
     QAction* MenuExport = nullptr;
@@ -274,6 +277,16 @@ private:
     // A row as a screen reader says it: what the row shows, in its order ("1.50 GiB,
     // /srv/a.iso, Deletion: not allowed").
     [[nodiscard]] QString RowSpokenText(const FileInfo& f) const;
+    // A row's details as a screen reader says them: on disk, the three dates, the attributes,
+    // as the details panel shows them.
+    [[nodiscard]] QString RowSpokenDetails(const FileInfo& f) const;
+    // Names for the controls that show a value instead of a caption (the editable boxes, named
+    // by their labels) and for the settings pages, in the language chosen.
+    void ApplyAccessibleNames();
+    // Tells a screen reader that the search ended, with the count and the total.
+    void AnnounceSearchEnd();
+    // The items a row's own buttons stand for, added to its menu for keyboard users.
+    void AddRowButtonItems(QMenu* menu, int row);
     void MenuAscendingClick(QAction* sender);
     void MenuExportClick();
     void MenuHelpOnlineClick();

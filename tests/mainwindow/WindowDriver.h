@@ -315,13 +315,14 @@ public:
         Hidden,
         Archival,
         System,
+        DateOfAccessed,
     };
     [[nodiscard]] QLabel* label(Text t) const {
-        QLabel* const labels[] = {w.LabelPathForSearch, w.LabelMinimumSize, w.LabelMiB,
-                                  w.LabelSize,          w.LabelSizeInMiB,   w.LabelCreated,
-                                  w.LabelDateOfCreate,  w.LabelModified,    w.LabelDateOfModified,
-                                  w.LabelAccessed,      w.LabelAttributes,  w.LabelReadOnly,
-                                  w.LabelHidden,        w.LabelArchival,    w.LabelSystem};
+        QLabel* const labels[] = {
+            w.LabelPathForSearch,  w.LabelMinimumSize, w.LabelMiB,          w.LabelSize,
+            w.LabelSizeInMiB,      w.LabelCreated,     w.LabelDateOfCreate, w.LabelModified,
+            w.LabelDateOfModified, w.LabelAccessed,    w.LabelAttributes,   w.LabelReadOnly,
+            w.LabelHidden,         w.LabelArchival,    w.LabelSystem,       w.LabelDateOfAccessed};
         return labels[static_cast<int>(t)];
     }
     [[nodiscard]] QString text(Text t) const { return label(t)->text(); }
@@ -398,6 +399,7 @@ public:
     [[nodiscard]] QString status(int panel) const { return w.StatusPanels[panel]->text(); }
     [[nodiscard]] QLabel* statusPanel(int panel) const { return w.StatusPanels[panel]; }
     [[nodiscard]] QString statusFolder() const { return w.StatusFolder->text(); }
+    [[nodiscard]] ElidedLabel* statusFolderLabel() const { return w.StatusFolder; }
     // The count of the folders that could not be read; a click on it opens their list.
     [[nodiscard]] ElidedLabel* unreadableCount() const { return w.StatusUnreadable; }
     // The list of the unreadable folders that a click on their count opened (null before).

@@ -8,6 +8,7 @@
 #include "ExportWriters.h"
 #include "LanguageTable.h"
 #include "ListInput.h"
+#include "ListOnDisk.h"
 #include "MachineRecords.h"
 #include "Output.h"
 #include "SearchRun.h"
@@ -144,7 +145,8 @@ public:
     DuplicateListing(PrintFormat format, bool showProgress)
         : m_format(format), m_show(showProgress) {}
 
-    void find(const FoundFiles& found) {
+    // `rows` null: every row.
+    void find(const FoundFiles& found, const std::vector<std::uint32_t>* rows = nullptr) {
         std::atomic<bool> cancel{false};
         DuplicateOptions options;
         options.cancel = &cancel;
@@ -154,7 +156,8 @@ public:
             }
             tick(p);
         };
-        m_result = FindDuplicates(found, options);
+        m_result = rows != nullptr ? FindDuplicates(found, *rows, options)
+                                   : FindDuplicates(found, options);
         if (m_shown) {
             (void)WriteFully(STDERR_FILENO, "\r\033[K");
         }
@@ -258,6 +261,46 @@ bool ExportList(const CliOptions& o, const FoundFiles& files,
                        o.encoding, in, &refused);
 }
 
+// --input --duplicates: only the files of this machine that are still the ones listed are
+// compared; the others are named and left out.
+int DuplicatesOfList(const CliOptions& o, FoundFiles& found, int lang, const Locale& locale,
+                     ListingOutput& listing) {
+    const std::string here = ThisHostName();
+    TakeIdentitiesFromDisk(found, here, InterruptRequested);
+    std::vector<std::uint32_t> local;
+    for (std::size_t i = 0; i < found.size() && !InterruptRequested(); ++i) {
+        if (found.row(i).inode != 0) {
+            local.push_back(static_cast<std::uint32_t>(i));
+        } else if (!o.quiet) {
+            Diagnose((found.host(i).empty() || found.host(i) == here
+                          ? std::string("not the file listed, left out: ")
+                          : "on " + TerminalSafe(std::string(found.host(i))) +
+                                ", not on this machine, left out: ") +
+                     TerminalSafe(found.fullPath(i)));
+        }
+    }
+    if (InterruptRequested()) {
+        return 130;
+    }
+    DuplicateListing duplicates(o.print, !o.quiet && isatty(STDERR_FILENO));
+    duplicates.find(found, &local);
+    duplicates.print(found, listing);
+    if (listing.state() == ListingOutput::State::Failed) {
+        Diagnose(std::string("write error: ") + ErrorText(listing.error()));
+        return 1;
+    }
+    std::int64_t total = 0;
+    for (const std::uint32_t r : local) {
+        total += found.row(r).size;
+    }
+    if (!o.quiet && !WriteFully(STDERR_FILENO, StatusCountText(local.size(), lang) + "\n" +
+                                                   StatusTotalText(total, lang, locale) + "\n" +
+                                                   duplicates.summary())) {
+        return 1;
+    }
+    return InterruptRequested() ? 130 : 0;
+}
+
 // --input: the list is read whole and checked before anything is written, so that a bad line
 // leaves no half listing and no export behind; then it is sorted, printed, summed up and
 // exported as a walk's files are. Nothing it names is looked at.
@@ -279,6 +322,9 @@ int ListFromInput(const CliOptions& o, std::int64_t minSize, int lang, const Loc
     }
     if (read.state == ListReadResult::State::Interrupted) {
         return 130;
+    }
+    if (o.duplicates) {
+        return DuplicatesOfList(o, found, lang, locale, listing);
     }
     std::vector<std::uint32_t> order(found.size());
     std::iota(order.begin(), order.end(), 0);

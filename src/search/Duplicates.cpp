@@ -4,7 +4,6 @@
 #include "UniqueFd.h"
 
 #include <algorithm>
-#include <blake2.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <openssl/evp.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -62,7 +62,6 @@ std::string DiskKeyOf(std::uint64_t device) {
 struct DiskTurn {
     std::mutex* disk = nullptr;
     std::unique_lock<std::mutex> held;
-    bool uncached = false; // some of this file came from the disk: its pages are dropped after use
 };
 
 class Reader {
@@ -145,7 +144,6 @@ bool Reader::readHash(int fd, std::uint32_t row, std::int64_t from, std::int64_t
             if (!turn.held.owns_lock()) {
                 turn.held = std::unique_lock<std::mutex>(*turn.disk);
             }
-            turn.uncached = true;
             // The next pieces are asked for now, so the disk works while this one is hashed.
             (void)posix_fadvise(fd, from + static_cast<off_t>(want),
                                 static_cast<off_t>(kAhead * buffer.size()), POSIX_FADV_WILLNEED);
@@ -163,7 +161,8 @@ bool Reader::readHash(int fd, std::uint32_t row, std::int64_t from, std::int64_t
             have += static_cast<std::size_t>(r);
         }
         use(buffer.data(), want);
-        if (turn.uncached) {
+        // Only what this read brought in: a piece that was cached stays so.
+        if (!cached) {
             (void)posix_fadvise(fd, from, static_cast<off_t>(want), POSIX_FADV_DONTNEED);
         }
         from += static_cast<std::int64_t>(want);
@@ -218,18 +217,22 @@ void Reader::hashFile(Candidate& c, bool whole, std::vector<char>& buffer, std::
     bool ok = true;
     DiskTurn turn;
     turn.disk = &disk;
-    blake2b_state s;
-    blake2b_init(&s, c.digest.size());
-    const auto use = [&s](const char* p, size_t n) {
-        blake2b_update(&s, reinterpret_cast<const std::uint8_t*>(p), n);
-    };
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> s(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
+    if (!s || EVP_DigestInit_ex(s.get(), EVP_sha256(), nullptr) != 1) {
+        c.failed = true;
+        fail(c, DuplicateProblemKind::Unreadable, ENOMEM);
+        return;
+    }
+    const auto use = [&s](const char* p, size_t n) { (void)EVP_DigestUpdate(s.get(), p, n); };
     if (whole || c.size <= 2 * kEdge) {
         ok = readHash(fd.get(), row, 0, c.size, buffer, use, turn, error);
     } else {
         ok = readHash(fd.get(), row, 0, kEdge, buffer, use, turn, error) &&
              readHash(fd.get(), row, c.size - kEdge, kEdge, buffer, use, turn, error);
     }
-    blake2b_final(&s, c.digest.data(), c.digest.size());
+    static_assert(sizeof(c.digest) == 32, "a SHA-256 digest");
+    (void)EVP_DigestFinal_ex(s.get(), c.digest.data(), nullptr);
     if (error == ECANCELED) {
         c.failed = true;
         return;

@@ -3,8 +3,8 @@
 //
 // Stages, each reading only what the one before left open:
 //   1. equal size (no read; empty files are never duplicates of anything);
-//   2. BLAKE2b of the first and last 16 KiB (of the whole file when that is all there is);
-//   3. BLAKE2b of the whole file, for what is still equal after stage 2.
+//   2. SHA-256 of the first and last 16 KiB (of the whole file when that is all there is);
+//   3. SHA-256 of the whole file, for what is still equal after stage 2.
 // A cryptographic hash, so that no crafted pair of different files can be made to look equal.
 // Hard links (one device and inode) are one file: hashed once, shown together in their group,
 // never a group of their own. A disk serves one file at a time (large sequential reads, the next

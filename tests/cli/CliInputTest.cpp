@@ -2,11 +2,13 @@
 // machines; a bad line stops the run before anything is written.
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -186,3 +188,41 @@ TEST_F(CliInput, walkOptionsAreRefusedWithAList) {
 }
 
 } // namespace
+
+// Duplicates of a list read back: only the files of this machine that are still the ones listed
+// are compared, and the groups are those of a walk; the others are named and left out.
+TEST_F(CliInput, duplicatesOfAListAreThoseOfTheFilesStillHere) {
+    fs::create_directories(m_dir / "dup");
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        Write(m_dir / "dup" / name, std::string(300, 'y'));
+    }
+    Write(m_dir / "dup" / "other.bin", std::string(300, 'z'));
+    const std::string dup = (m_dir / "dup").string();
+    const CliRun walk = cli("-q -s 0 --duplicates " + dup);
+    ASSERT_EQ(walk.exitCode, 0) << walk.err;
+    const CliRun listed = cli("-q -s 0 --print json " + dup);
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    Write(m_dir / "list.json", listed.out);
+    const CliRun fromList = cli("-s 0 --input " + (m_dir / "list.json").string() + " --duplicates");
+    ASSERT_EQ(fromList.exitCode, 0) << fromList.err;
+    EXPECT_EQ(SortedLines(fromList.out), SortedLines(walk.out));
+    EXPECT_NE(fromList.out.find("/dup/a.bin"), std::string::npos);
+
+    // c.bin replaced since the list was made, and the list's records of another machine.
+    fs::remove(m_dir / "dup" / "c.bin");
+    Write(m_dir / "dup" / "c.bin", std::string(300, 'y'));
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (m_dir / "dup" / "c.bin").c_str(), times, 0), 0);
+    const CliRun elsewhere = cli("-q -s 0 --print json --host far-away " + dup);
+    Write(m_dir / "list.json", listed.out + elsewhere.out);
+    const CliRun mixed = cli("-s 0 --input " + (m_dir / "list.json").string() + " --duplicates");
+    ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
+    EXPECT_NE(mixed.out.find("/dup/a.bin"), std::string::npos);
+    EXPECT_NE(mixed.out.find("/dup/b.bin"), std::string::npos);
+    EXPECT_EQ(mixed.out.find("/dup/c.bin"), std::string::npos);
+    EXPECT_NE(mixed.err.find("not the file listed, left out: " + dup + "/c.bin"), std::string::npos)
+        << mixed.err;
+    EXPECT_NE(mixed.err.find("on far-away, not on this machine, left out: " + dup + "/a.bin"),
+              std::string::npos)
+        << mixed.err;
+}

@@ -41,7 +41,10 @@ for program in brontelix brontelix-cli; do
     [ -z "$leaks" ] || fail "bin/$program has build-machine paths compiled in: $leaks"
 done
 
-"$prefix/bin/brontelix-cli" --help | grep -q '^Usage: brontelix-cli' ||
+# Read whole first: grep -q leaving early would cut the help short with a broken pipe.
+help="$("$prefix/bin/brontelix-cli" --help)" ||
+    fail "the installed brontelix-cli --help failed"
+grep -q '^Usage: brontelix-cli' <<<"$help" ||
     fail "the installed brontelix-cli --help does not print its usage"
 
 # The window keeps one instance per user over an abstract local socket; a window of the user's

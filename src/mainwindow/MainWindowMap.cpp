@@ -134,8 +134,13 @@ void TMainForm::FilterByClass(int typeClass) {
 
 void TMainForm::RetextMapPanel() {
     Map->setTexts(Text(RowMapUp), Text(RowMapUpTip), Text(RowMapName));
-    FilterLabel->setText(Text(RowShowingOnly) + " " +
-                         QString::fromUtf8(TypeClassName(Model->classFilter(), Settings.Lang)));
+    // What the list shows under the filter; the status bar keeps the count of every file found.
+    FilterLabel->setText(
+        Text(RowShowingOnly) + " " +
+        QString::fromUtf8(TypeClassName(Model->classFilter(), Settings.Lang)) + " (" +
+        Text(RowFiles) +
+        QString::fromUtf8(FormatGrouped(static_cast<std::int64_t>(Model->rowCount()), UserLocale)) +
+        ")");
     ButtonShowAll->setText(Text(RowShowAll));
     SummaryBar->setAccessibleName(Text(RowSummaryClickTip));
     SummaryBar->update();
@@ -169,6 +174,7 @@ void TMainForm::FeedMap() {
     }
     Map->setRows(Model->sharedFiles(), Model->order());
     SummaryBar->setTotals(Model->typeTotals());
+    RetextMapPanel(); // the filter's count
     std::vector<std::uint32_t> files;
     for (const int row : SelectedRows()) {
         files.push_back(Model->order()[static_cast<std::size_t>(row)]);

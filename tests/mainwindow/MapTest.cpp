@@ -236,7 +236,7 @@ private slots:
             QCOMPARE(d.rowAt(row).typeClass, std::uint8_t{Video});
         }
         QVERIFY(d.filterShown());
-        QCOMPARE(d.filterText(), Row(RowShowingOnly) + " " + "Video");
+        QCOMPARE(d.filterText(), Row(RowShowingOnly) + " Video (" + Row(RowFiles) + "2)");
         // The map shows what the list shows; the summary keeps every class.
         QVERIFY(d.waitForMap());
         QVERIFY(!d.map()->tileOf(iso).has_value());
@@ -244,7 +244,8 @@ private slots:
         QCOMPARE(d.summaryBar()->totals().size(), std::size_t{3});
         // In the window's language.
         d.chooseLanguage(LangGerman);
-        QCOMPARE(d.filterText(), Row(RowShowingOnly, LangGerman) + " " + "Video");
+        QCOMPARE(d.filterText(),
+                 Row(RowShowingOnly, LangGerman) + " Video (" + Row(RowFiles, LangGerman) + "2)");
         d.chooseLanguage(LangEnglish);
 
         // Sorted and thinned while filtered: both reach the whole list.
@@ -255,6 +256,8 @@ private slots:
         d.pressShiftDelete();
         QVERIFY(!QFile::exists(m_root + "/b/d.mkv"));
         QCOMPARE(d.rowCount(), 1);
+        QVERIFY(d.waitForMap());
+        QCOMPARE(d.filterText(), Row(RowShowingOnly) + " Video (" + Row(RowFiles) + "1)");
 
         // Another click on the class, or Show all, shows every file again.
         d.clickSummaryPart(Video);

@@ -39,6 +39,9 @@ struct Candidate {
     Digest digest{};
     bool failed = false;
     bool shared = false;
+    // The one other file of its size and edges: the two are compared byte for byte instead of
+    // hashed (set on the first of the two only).
+    Candidate* partner = nullptr;
 };
 
 // The disk that holds a device (major << 32 | minor): partitions of one disk are one disk.
@@ -85,6 +88,14 @@ public:
 
 private:
     void hashFile(Candidate& c, bool whole, std::vector<char>& buffer, std::mutex& disk);
+    // Opens the file of `c` when it is still the one found; else `c` fails, and is reported.
+    UniqueFd openFound(Candidate& c);
+    // After its reads: a read error, or a file changed meanwhile, fails `c` and is reported.
+    void checkAfterRead(Candidate& c, int fd, bool ok, int error, bool whole);
+    // The whole of two files compared, up to the first difference: both fail quietly when
+    // they differ.
+    void compareFiles(Candidate& a, Candidate& b, std::vector<char>& bufferA,
+                      std::vector<char>& bufferB, std::mutex& disk);
     bool readHash(int fd, std::uint32_t row, std::int64_t from, std::int64_t length,
                   std::vector<char>& buffer, const std::function<void(const char*, size_t)>& use,
                   DiskTurn& turn, int& error);
@@ -186,7 +197,7 @@ bool SameAsFound(const struct stat& st, const FoundRow& r) {
            static_cast<std::uint32_t>(st.st_mtim.tv_nsec) == r.modifiedNanoseconds;
 }
 
-void Reader::hashFile(Candidate& c, bool whole, std::vector<char>& buffer, std::mutex& disk) {
+UniqueFd Reader::openFound(Candidate& c) {
     const std::uint32_t row = m_linkRows[c.firstLink];
     const FoundRow& found = m_files.row(row);
     const std::string path = m_files.fullPath(row);
@@ -204,15 +215,84 @@ void Reader::hashFile(Candidate& c, bool whole, std::vector<char>& buffer, std::
         } else {
             fail(c, DuplicateProblemKind::Unreadable, error);
         }
-        return;
+        return fd;
     }
     struct stat before {};
     if (fstat(fd.get(), &before) != 0 || !SameAsFound(before, found)) {
         c.failed = true;
         fail(c, DuplicateProblemKind::Changed, 0);
-        return;
+        return UniqueFd();
     }
     (void)posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
+
+void Reader::checkAfterRead(Candidate& c, int fd, bool ok, int error, bool whole) {
+    if (error == ECANCELED) {
+        c.failed = true;
+        return;
+    }
+    struct stat after {};
+    if (!ok && error != 0) {
+        c.failed = true;
+        fail(c, DuplicateProblemKind::Unreadable, error);
+    } else if (!ok || fstat(fd, &after) != 0 ||
+               !SameAsFound(after, m_files.row(m_linkRows[c.firstLink]))) {
+        c.failed = true;
+        fail(c, DuplicateProblemKind::Changed, 0);
+    }
+    if (!c.failed && whole) {
+        c.shared = HasSharedExtents(fd);
+    }
+}
+
+void Reader::compareFiles(Candidate& a, Candidate& b, std::vector<char>& bufferA,
+                          std::vector<char>& bufferB, std::mutex& disk) {
+    UniqueFd fa = openFound(a);
+    UniqueFd fb = openFound(b);
+    if (!fa || !fb) {
+        return; // the other one is left without a partner
+    }
+    const std::uint32_t rowA = m_linkRows[a.firstLink];
+    const std::uint32_t rowB = m_linkRows[b.firstLink];
+    DiskTurn turn;
+    turn.disk = &disk;
+    const auto nothing = [](const char*, size_t) {};
+    int errorA = 0;
+    int errorB = 0;
+    bool okA = true;
+    bool okB = true;
+    bool equal = true;
+    for (std::int64_t from = 0; from < a.size && equal;) {
+        const std::int64_t piece =
+            std::min<std::int64_t>(a.size - from, static_cast<std::int64_t>(bufferA.size()));
+        okA = readHash(fa.get(), rowA, from, piece, bufferA, nothing, turn, errorA);
+        okB = okA && readHash(fb.get(), rowB, from, piece, bufferB, nothing, turn, errorB);
+        if (!okA || !okB) {
+            break;
+        }
+        equal = std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(piece)) == 0;
+        from += piece;
+    }
+    // Files that differ are no pair: what was not read of them is not to be read any more.
+    checkAfterRead(a, fa.get(), okA, errorA, equal);
+    if (okA) {
+        checkAfterRead(b, fb.get(), okB, errorB, equal);
+    } else {
+        b.failed = true;
+    }
+    if (!equal) {
+        a.failed = true;
+        b.failed = true;
+    }
+}
+
+void Reader::hashFile(Candidate& c, bool whole, std::vector<char>& buffer, std::mutex& disk) {
+    const std::uint32_t row = m_linkRows[c.firstLink];
+    UniqueFd fd = openFound(c);
+    if (!fd) {
+        return;
+    }
     int error = 0;
     bool ok = true;
     DiskTurn turn;
@@ -233,21 +313,7 @@ void Reader::hashFile(Candidate& c, bool whole, std::vector<char>& buffer, std::
     }
     static_assert(sizeof(c.digest) == 32, "a SHA-256 digest");
     (void)EVP_DigestFinal_ex(s.get(), c.digest.data(), nullptr);
-    if (error == ECANCELED) {
-        c.failed = true;
-        return;
-    }
-    struct stat after {};
-    if (!ok && error != 0) {
-        c.failed = true;
-        fail(c, DuplicateProblemKind::Unreadable, error);
-    } else if (!ok || fstat(fd.get(), &after) != 0 || !SameAsFound(after, found)) {
-        c.failed = true;
-        fail(c, DuplicateProblemKind::Changed, 0);
-    }
-    if (!c.failed && whole) {
-        c.shared = HasSharedExtents(fd.get());
-    }
+    checkAfterRead(c, fd.get(), ok, error, whole);
 }
 
 void Reader::run(std::vector<Candidate*>& items, bool whole) {
@@ -275,8 +341,15 @@ void Reader::run(std::vector<Candidate*>& items, bool whole) {
         std::atomic<std::size_t>& next = *nexts.back();
         const auto readDisk = [this, &items, &disk, &next, end, whole] {
             std::vector<char> buffer(whole ? m_options.readSize : kEdge);
+            std::vector<char> partnerBuffer;
             for (std::size_t i = next++; i < end && !cancelled(); i = next++) {
-                hashFile(*items[i], whole, buffer, disk);
+                Candidate& c = *items[i];
+                if (whole && c.partner != nullptr) {
+                    partnerBuffer.resize(buffer.size());
+                    compareFiles(c, *c.partner, buffer, partnerBuffer, disk);
+                } else {
+                    hashFile(c, whole, buffer, disk);
+                }
             }
         };
         const std::size_t count =
@@ -443,8 +516,28 @@ DuplicateResult FindDuplicates(const FoundFiles& files, std::vector<std::uint32_
             done.push_back(c);
         }
     }
+    // A size and edges that only two files share: those two are compared with each other, which
+    // is exact and costs no hashing; three or more are hashed.
+    std::vector<Candidate*> jobs;
+    for (std::size_t i = 0; i < whole.size();) {
+        std::size_t end = i + 1;
+        while (end < whole.size() && whole[end]->size == whole[i]->size &&
+               whole[end]->digest == whole[i]->digest) {
+            ++end;
+        }
+        if (end - i == 2) {
+            whole[i]->partner = whole[i + 1];
+            jobs.push_back(whole[i]);
+        } else {
+            jobs.insert(jobs.end(), whole.begin() + static_cast<std::ptrdiff_t>(i),
+                        whole.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+        i = end;
+    }
     reader.setToRead(reader.bytesRead() + wholeBytes);
-    reader.run(whole, true);
+    reader.run(jobs, true);
+    // Pairs that differed were not read to their end.
+    reader.setToRead(reader.bytesRead());
     done.insert(done.end(), whole.begin(), whole.end());
     KeepEqual(done, true);
 

@@ -2,6 +2,7 @@
 
 #include "MapColours.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -227,6 +228,12 @@ protected:
         const auto hit = m_view->hitAt(event->position());
         if (!hit || hit->kind != TreemapKind::File) {
             return;
+        }
+        // A screen reader hears the tile picked as its file.
+        if (m_view->describe) {
+            setAccessibleDescription(m_view->describe(*hit));
+            QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
         }
         if (event->button() == Qt::LeftButton) {
             emit m_view->fileClicked(hit->fileRow);

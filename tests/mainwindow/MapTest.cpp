@@ -154,6 +154,9 @@ private slots:
             QString::fromUtf8(ListSizeText(30 * MiB, LangEnglish, d.locale())) + ")";
         QCOMPARE(d.statusMessage(), expected);
         QCOMPARE(d.map()->canvas()->toolTip(), expected);
+        // A tile picked is heard as its file.
+        d.clickMap(centre(tiles[c]));
+        QCOMPARE(d.map()->canvas()->accessibleDescription(), expected);
     }
 
     void aDoubleClickZoomsIntoItsFolderAndBackspaceComesBack() {

@@ -62,14 +62,18 @@ void TMainForm::MenuDuplicatesClick() {
     ShowDuplicateProgress();
     m_duplicateTimer->start();
     emit searchStarted();
+    DuplicateOptions options;
+    options.cancel = &job->cancel;
+    options.progress = [job = job.get()](const DuplicateProgress& p) {
+        job->bytesRead = p.bytesRead;
+        job->bytesToRead = p.bytesToRead;
+    };
+    if (m_services.adjustDuplicates) {
+        m_services.adjustDuplicates(options);
+    }
     // The store is shared: the rows stay as they are while the run counts as a search.
-    std::thread([job, files = Model->sharedFiles(), rows = Model->order()] {
-        DuplicateOptions options;
-        options.cancel = &job->cancel;
-        options.progress = [&job](const DuplicateProgress& p) {
-            job->bytesRead = p.bytesRead;
-            job->bytesToRead = p.bytesToRead;
-        };
+    std::thread([job, options = std::move(options), files = Model->sharedFiles(),
+                 rows = Model->order()] {
         auto result = std::make_shared<DuplicateResult>(FindDuplicates(*files, rows, options));
         const std::lock_guard lock(job->mutex);
         if (job->window != nullptr) {
@@ -95,7 +99,7 @@ void TMainForm::ShowDuplicateProgress() {
         rate > 0 ? static_cast<std::int64_t>((toRead - read) / rate * 1000.0) : std::int64_t{0};
     const auto size = [this](double bytes) {
         return QString::fromUtf8(
-            ListSizeText(static_cast<std::int64_t>(bytes), Settings.Lang, UserLocale));
+            SizeToText(false, false, static_cast<std::int64_t>(bytes), Settings.Lang, UserLocale));
     };
     QString ElapsedText(std::int64_t ms); // MainWindowSearch.cpp
     StatusPanels[0]->setText(Text(RowFindingDuplicates)
@@ -170,7 +174,7 @@ void TMainForm::ShowDuplicates(const std::shared_ptr<const FoundFiles>& files,
         DuplicatesView::Texts texts;
         texts.text = [this](int row) { return Text(row); };
         texts.size = [this](std::int64_t bytes) {
-            return QString::fromUtf8(ListSizeText(bytes, Settings.Lang, UserLocale));
+            return QString::fromUtf8(SizeToText(false, false, bytes, Settings.Lang, UserLocale));
         };
         texts.date = [this](const FoundRow& row) {
             return QString::fromUtf8(DateTimeText(row.modified, UserLocale));

@@ -74,6 +74,8 @@ public:
         std::function<bool()> trayAvailableNow;
         // Last word on the options of each walk (tests slow or gate the walk with it).
         std::function<void(ScanOptions&)> adjustScan;
+        // Last word on the options of each Find duplicates run (tests gate its reads with it).
+        std::function<void(DuplicateOptions&)> adjustDuplicates;
         // The settings store's folder; "" keeps the window from loading or saving any settings.
         std::string settingsFolder;
         // A Yes/No question with No as the default button; true for Yes. Null answers No.

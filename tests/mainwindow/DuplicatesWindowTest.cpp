@@ -1,25 +1,32 @@
 // Find duplicates in the window, offscreen, on files in a home folder of the test's own (its
 // trash too): the groups and their counts, keeping the oldest or the newest copy and moving the
 // others to the trash or deleting them, a kept copy changed since it was compared (its group
-// keeps every file), the names of the kept file never marked, and no group marked whole.
+// keeps every file), the names of the kept file never marked, and no group marked whole. Also
+// the run itself: its progress, the list locked while it reads, Stop, and a file that changed
+// while it was read named at the end.
 
 #include "DuplicatesView.h"
 #include "FakeDesktop.h"
 #include "LanguageTable.h"
 #include "QuietServices.h"
+#include "TextFormat.h"
 #include "UnitMain.h"
 #include "WindowDriver.h"
 #include "WindowSearch.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(KeepRule)
@@ -269,6 +276,89 @@ private slots:
                            QFile::exists(root + "/sub/a3.bin");
         QVERIFY(aLeft);
         QVERIFY(QFile::exists(root + "/b1.bin") || QFile::exists(root + "/b2.bin"));
+    }
+
+    void runShowsProgressLocksTheListAndStops() {
+        const QString root = fixture();
+        QVERIFY(!root.isEmpty());
+        // The reads wait at the first one until the test lets them go on.
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const auto letGo = qScopeGuard([release] { *release = true; }); // also when a check fails
+        TMainForm::Services s = m_desktop.services();
+        s.adjustDuplicates = [reached, release](DuplicateOptions& options) {
+            options.afterRead = [reached, release](std::uint32_t, std::int64_t) {
+                *reached = true;
+                while (!*release) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            };
+        };
+        TMainForm w({}, s);
+        WindowDriver d(w);
+        w.show();
+        QVERIFY(d.search(root, "1"));
+        QSignalSpy finished(&w, &TMainForm::searchFinished);
+        const long holders = d.sharedStore().use_count(); // the run holds the list meanwhile
+        d.duplicatesItem()->trigger();
+        // Bytes read of bytes to read, the rate and the time left, from the start on; as a
+        // search: Stop, and nothing that changes the list.
+        const QString prefix = Row(RowFindingDuplicates).section('%', 0, 0);
+        const QString nothing =
+            prefix + QString::fromStdString(SizeToText(false, false, 0, LangEnglish, d.locale()));
+        QVERIFY(d.status(0).startsWith(nothing));
+        QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!d.status(0).startsWith(nothing), 20000);
+        QVERIFY(d.status(0).startsWith(prefix));
+        QCOMPARE(d.startStopText(), Row(RowStopSearch));
+        QVERIFY(!d.duplicatesItem()->isEnabled());
+        QVERIFY(!d.exportOffered());
+        d.clickRow(0);
+        m_desktop.answers = {true};
+        d.pressDelete();
+        QCOMPARE(m_desktop.questionTexts().size(), 0);
+        QCOMPARE(d.rowCount(), 9);
+        // Stop: idle at once; the run's late end shows nothing.
+        d.pressStartStop();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(d.startStopText(), Row(RowStartSearch));
+        QVERIFY(d.duplicatesItem()->isEnabled());
+        *release = true;
+        // The run ends and lets go of the list; what it posted changed nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(d.sharedStore().use_count() == holders, 20000);
+        QVERIFY(d.duplicatesView() == nullptr);
+        QVERIFY(m_desktop.messageTexts().isEmpty());
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void fileChangedWhileReadIsNamedAndLeftOut() {
+        const QString root = fixture();
+        QVERIFY(!root.isEmpty());
+        const QString b1 = root + "/b1.bin";
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        auto store = std::make_shared<std::shared_ptr<const FoundFiles>>();
+        TMainForm::Services s = m_desktop.services();
+        s.adjustDuplicates = [done, store, b1](DuplicateOptions& options) {
+            options.afterRead = [done, store, b1](std::uint32_t row, std::int64_t) {
+                if (!*done && QString::fromStdString((*store)->fullPath(row)) == b1) {
+                    *done = true;
+                    Filled(b1, 3 * MiB, 'b', 1800000000); // same bytes, a new time
+                }
+            };
+        };
+        TMainForm w({}, s);
+        WindowDriver d(w);
+        w.show();
+        QVERIFY(d.search(root, "1"));
+        *store = d.sharedStore();
+        QVERIFY(d.findDuplicates());
+        QVERIFY(done->load());
+        QCOMPARE(m_desktop.messageTexts().size(), 1);
+        QVERIFY(m_desktop.messageTexts()[0].contains(Row(RowDuplicatesNotCompared)));
+        QVERIFY(m_desktop.messageTexts()[0].contains(Row(RowDuplicateChanged) + b1));
+        // b2 has no copy left to compare with; the group of a stays.
+        QCOMPARE(d.duplicatesView()->groups().size(), std::size_t{1});
+        QCOMPARE(d.duplicatesView()->groups()[0].fileCount, 3U);
     }
 };
 

@@ -94,6 +94,9 @@ public:
     [[nodiscard]] std::string fileName(int row) const { return fileAt(row).FileName; }
     // The compact list behind the rows, and which of its rows each shown row is.
     [[nodiscard]] const FoundFiles& store() const { return w.Model->files(); }
+    [[nodiscard]] std::shared_ptr<const FoundFiles> sharedStore() const {
+        return w.Model->sharedFiles();
+    }
     [[nodiscard]] std::vector<std::uint32_t> order() const { return w.Model->order(); }
     [[nodiscard]] const FoundRow& rowAt(int row) const { return w.Model->rowAt(row); }
     // The row listing the file named `name`, or -1.

@@ -191,7 +191,19 @@ void DuplicatesView::dropRows(const std::function<bool(std::uint32_t)>& listed) 
         kept.push_back(std::move(left));
         keptMarks.push_back(std::move(marks));
     }
-    m_groups = std::move(kept);
-    m_marks = std::move(keptMarks);
+    // Still the largest space taken by copies first, as the run ordered them.
+    std::vector<std::size_t> order(kept.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        order[k] = k;
+    }
+    std::stable_sort(order.begin(), order.end(), [&kept](std::size_t a, std::size_t b) {
+        return kept[a].copiesBytes() > kept[b].copiesBytes();
+    });
+    m_groups.clear();
+    m_marks.clear();
+    for (const std::size_t k : order) {
+        m_groups.push_back(std::move(kept[k]));
+        m_marks.push_back(std::move(keptMarks[k]));
+    }
     fill();
 }

@@ -176,20 +176,27 @@ private slots:
 
     void keepOneRemovesTheOtherCopies_data() {
         QTest::addColumn<KeepRule>("rule");
+        QTest::addColumn<QString>("folder"); // under the fixture, for KeepRule::InFolder
         QTest::addColumn<bool>("permanently");
         QTest::addColumn<QStringList>("gone");
         QTest::addColumn<QStringList>("kept");
         // The newest a3 is kept with its other name; the oldest a1 takes a3's two names along.
         QTest::newRow("keep the newest, to the trash")
-            << KeepRule::Newest << false << QStringList{"/a1.bin", "/a2.bin", "/b1.bin"}
+            << KeepRule::Newest << QString() << false
+            << QStringList{"/a1.bin", "/a2.bin", "/b1.bin"}
             << QStringList{"/sub/a3.bin", "/sub/a3-link.bin", "/b2.bin", "/u.bin"};
         QTest::newRow("keep the oldest, deleted")
-            << KeepRule::Oldest << true
+            << KeepRule::Oldest << QString() << true
             << QStringList{"/a2.bin", "/sub/a3.bin", "/sub/a3-link.bin", "/b2.bin"}
             << QStringList{"/a1.bin", "/b1.bin", "/u.bin"};
+        // b has no copy in sub: its group is left alone.
+        QTest::newRow("keep the one in a folder, to the trash")
+            << KeepRule::InFolder << QString("/sub") << false << QStringList{"/a1.bin", "/a2.bin"}
+            << QStringList{"/sub/a3.bin", "/sub/a3-link.bin", "/b1.bin", "/b2.bin"};
     }
     void keepOneRemovesTheOtherCopies() {
         QFETCH(KeepRule, rule);
+        QFETCH(QString, folder);
         QFETCH(bool, permanently);
         QFETCH(QStringList, gone);
         QFETCH(QStringList, kept);
@@ -198,8 +205,10 @@ private slots:
         const std::unique_ptr<TMainForm> w = foundIn(root);
         QVERIFY(w != nullptr);
         WindowDriver d(*w);
-        d.clickDuplicatesButton(rule == KeepRule::Newest ? DuplicatesView::Button::KeepNewest
-                                                         : DuplicatesView::Button::KeepOldest);
+        m_desktop.chosenFolders = {root + folder};
+        d.clickDuplicatesButton(rule == KeepRule::Newest   ? DuplicatesView::Button::KeepNewest
+                                : rule == KeepRule::Oldest ? DuplicatesView::Button::KeepOldest
+                                                           : DuplicatesView::Button::KeepInFolder);
         m_desktop.answers = {true};
         d.clickDuplicatesButton(permanently ? DuplicatesView::Button::DeletePermanently
                                             : DuplicatesView::Button::MoveToTrash);
@@ -215,8 +224,9 @@ private slots:
         }
         QCOMPARE(d.rowCount(), 9 - gone.size());
         QVERIFY(m_desktop.messageTexts().isEmpty());
-        // Every group is down to one file: none is left to show.
-        QCOMPARE(d.duplicatesView()->groups().size(), std::size_t{0});
+        // A group down to one file leaves the view.
+        QCOMPARE(d.duplicatesView()->groups().size(),
+                 folder.isEmpty() ? std::size_t{0} : std::size_t{1});
     }
 
     void keptCopyChangedSinceComparedKeepsItsGroup() {

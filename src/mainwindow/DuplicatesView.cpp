@@ -18,6 +18,27 @@ namespace {
 // Where a file item keeps its place: the group's index and the row index in it.
 constexpr int kGroupRole = Qt::UserRole;
 constexpr int kIndexRole = Qt::UserRole + 1;
+constexpr int kDateRole = Qt::UserRole + 2; // the modification time, to sort on
+
+// Groups stay in the run's order whatever column sorts; a group's files sort by their path or
+// their modification time.
+class Item : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        if (parent() == nullptr) {
+            const bool before =
+                data(0, kGroupRole).toULongLong() < other.data(0, kGroupRole).toULongLong();
+            const bool descending =
+                treeWidget()->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+            return descending ? !before : before;
+        }
+        if (treeWidget()->sortColumn() == 1) {
+            return data(0, kDateRole).toLongLong() < other.data(0, kDateRole).toLongLong();
+        }
+        return text(0) < other.text(0);
+    }
+};
 } // namespace
 
 DuplicatesView::DuplicatesView(Texts texts, QWidget* parent)
@@ -28,6 +49,9 @@ DuplicatesView::DuplicatesView(Texts texts, QWidget* parent)
     layout->addWidget(m_summary);
     m_tree = new QTreeWidget(this);
     m_tree->setColumnCount(2);
+    // A click on a column's head sorts each group's files; until then, as the run left them.
+    m_tree->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_tree->setSortingEnabled(true);
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -85,12 +109,14 @@ void DuplicatesView::retext() {
 
 void DuplicatesView::fill() {
     m_filling = true;
+    m_tree->setSortingEnabled(false); // sorted once filled
     m_tree->clear();
     std::int64_t copies = 0;
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         const DuplicateGroup& group = m_groups[g];
         copies += group.copiesBytes();
-        auto* top = new QTreeWidgetItem(m_tree);
+        auto* top = new Item(m_tree);
+        top->setData(0, kGroupRole, static_cast<qulonglong>(g));
         top->setText(0, m_texts.text(RowDuplicateGroup)
                             .arg(m_texts.size(group.size))
                             .arg(group.fileCount)
@@ -105,7 +131,11 @@ void DuplicatesView::fill() {
             if (group.sharedExtents[i] != 0) {
                 text += " [" + m_texts.text(RowSharedExtentsMark) + "]";
             }
-            auto* item = new QTreeWidgetItem(top);
+            auto* item = new Item(top);
+            const FoundRow& found = m_files->row(stored);
+            item->setData(0, kDateRole,
+                          static_cast<qlonglong>(found.modifiedSeconds * 1000000000LL +
+                                                 found.modifiedNanoseconds));
             item->setText(0, text);
             item->setText(1, m_texts.date(m_files->row(stored)));
             item->setData(0, kGroupRole, static_cast<qulonglong>(g));
@@ -113,6 +143,7 @@ void DuplicatesView::fill() {
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         }
     }
+    m_tree->setSortingEnabled(true);
     m_tree->expandAll();
     m_summary->setText(m_texts.text(RowDuplicatesSummary)
                            .arg(static_cast<qsizetype>(m_groups.size()))
@@ -123,12 +154,14 @@ void DuplicatesView::fill() {
 
 void DuplicatesView::showMarks() {
     m_filling = true;
-    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* top = m_tree->topLevelItem(g);
-        for (int i = 0; i < top->childCount(); ++i) {
-            const bool marked =
-                m_marks[static_cast<std::size_t>(g)].marked(static_cast<std::size_t>(i));
-            top->child(i)->setCheckState(0, marked ? Qt::Checked : Qt::Unchecked);
+    // By the place each item keeps: a sorted tree shows the files in another order.
+    for (int t = 0; t < m_tree->topLevelItemCount(); ++t) {
+        QTreeWidgetItem* top = m_tree->topLevelItem(t);
+        for (int c = 0; c < top->childCount(); ++c) {
+            QTreeWidgetItem* item = top->child(c);
+            const bool marked = m_marks[item->data(0, kGroupRole).toULongLong()].marked(
+                item->data(0, kIndexRole).toULongLong());
+            item->setCheckState(0, marked ? Qt::Checked : Qt::Unchecked);
         }
     }
     m_filling = false;

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -369,6 +370,33 @@ private slots:
         // b2 has no copy left to compare with; the group of a stays.
         QCOMPARE(d.duplicatesView()->groups().size(), std::size_t{1});
         QCOMPARE(d.duplicatesView()->groups()[0].fileCount, 3U);
+    }
+
+    void filesSortByDateWithTheirMarks() {
+        const QString root = fixture();
+        QVERIFY(!root.isEmpty());
+        const std::unique_ptr<TMainForm> w = foundIn(root);
+        QVERIFY(w != nullptr);
+        WindowDriver d(*w);
+        DuplicatesView* view = d.duplicatesView();
+        // A click on the date column's head: the oldest first; another: the newest first. The
+        // groups stay as they were, and Keep the newest ticks each file's own box.
+        QHeaderView* head = view->tree()->header();
+        const QString oldest = root + "/a1.bin";
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            QTest::mouseClick(head->viewport(), Qt::LeftButton, {},
+                              QPoint(head->sectionViewportPosition(1) + 5, head->height() / 2));
+            QCOMPARE(head->sortIndicatorOrder(), order);
+            d.clickDuplicatesButton(DuplicatesView::Button::KeepNewest);
+            QTreeWidgetItem* first = view->tree()->topLevelItem(0);
+            QCOMPARE(first->childCount(), 4);
+            QCOMPARE(first->child(order == Qt::AscendingOrder ? 0 : 3)->text(0), oldest);
+            QCOMPARE(view->tree()->topLevelItem(1)->childCount(), 2);
+            for (int c = 0; c < first->childCount(); ++c) {
+                const bool kept = first->child(c)->text(0).startsWith(root + "/sub/a3");
+                QCOMPARE(first->child(c)->checkState(0), kept ? Qt::Unchecked : Qt::Checked);
+            }
+        }
     }
 };
 

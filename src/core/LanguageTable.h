@@ -195,6 +195,23 @@ enum LangRow : int {
     RowFileNotAsListed, // before the path: the file there is not the one the list names
     RowMenuWebSearch,   // the row menu's item for the row's web-search button
     RowSearchSettings,  // what a screen reader calls the pages of search settings
+
+    // Find duplicates in the window.
+    RowMenuFindDuplicates,    // the Control menu's item
+    RowFindingDuplicates,     // status bar: %1 read of %2, %3 per second, %4 time left
+    RowDuplicatesTitle,       // the window of the groups
+    RowDuplicateGroup,        // a group: %1 size of each, %2 count of files, %3 the copies' space
+    RowNoDuplicates,          // nothing of equal content among the rows
+    RowDuplicatesNotCompared, // before the files that were not compared, one a line
+    RowDuplicateChanged,      // before a path: it changed while it was read
+    RowDuplicateUnreadable,   // before "path: reason"
+    RowKeepOldest,            // marks all but the oldest copy of each group
+    RowKeepNewest,            // marks all but the newest copy of each group
+    RowKeepInFolder,          // marks all but a copy in a folder the user picks
+    RowHardLinkMark,          // after a path: another name of the same file
+    RowSharedExtentsMark,     // after a path: shares its blocks with another file
+    RowDuplicateKeptChanged,  // before the groups left whole: the kept copy changed
+    RowDuplicatesSummary,     // %1 groups, %2 the space their copies take
     LanguageRowCount,
 };
 

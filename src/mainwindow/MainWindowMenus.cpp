@@ -1,5 +1,6 @@
 // The main menu, the language switch and the menu commands.
 
+#include "DuplicatesView.h"
 #include "LanguageTable.h"
 #include "MapView.h"
 #include "QtTranslation.h"
@@ -108,6 +109,7 @@ void TMainForm::BuildMenus() {
     connect(MenuHelpOnline, &QAction::triggered, this, &TMainForm::MenuHelpOnlineClick);
     connect(MenuCheckUpdate, &QAction::triggered, this, &TMainForm::MenuCheckUpdateClick);
     BuildOpenList();
+    BuildDuplicates();
 }
 
 void TMainForm::CheckLanguageMenuItem() {
@@ -133,6 +135,7 @@ void TMainForm::ApplyLanguage() {
                                               {MenuOpenList, RowMenuOpenList},
                                               {MenuExport, RowMenuExport},
                                               {MenuMap, RowMenuMap},
+                                              {MenuDuplicates, RowMenuFindDuplicates},
                                               {MenuLanguage->menuAction(), RowMenuLanguage},
                                               {MenuSettings, RowMenuSettings},
                                               {MenuExit, RowMenuExit},
@@ -152,6 +155,9 @@ void TMainForm::ApplyLanguage() {
         action->setText(Text(row));
     }
     RetextMapPanel();
+    if (DuplicatesWindow != nullptr) {
+        DuplicatesWindow->retext();
+    }
     UseQtTranslation(Settings.Lang);
     RetextTrayMenu();
     ShowSearchState();

@@ -53,6 +53,10 @@ void TMainForm::ButtonStartStopClick() {
         StopListRead(); // a list being read, not a walk
         return;
     }
+    if (m_duplicateJob) {
+        StopDuplicates();
+        return;
+    }
     if (m_search.searching()) {
         // Stop: the window is idle at once; the walk ends at its next entry and what it found
         // before still arrives on the next ticks.
@@ -339,6 +343,7 @@ void TMainForm::ShowSearchControls() {
     const bool haveFiles = Model->rowCount() > 0;
     MenuSorting->menuAction()->setEnabled(enabled && haveFiles);
     MenuExport->setEnabled(enabled && haveFiles);
+    MenuDuplicates->setEnabled(m_search.rowsMayBeRemoved() && haveFiles);
     MenuSettings->setEnabled(enabled);
     MenuOpenList->setEnabled(enabled);
     ButtonStartStop->setText(Text(enabled ? RowStartSearch : RowStopSearch));

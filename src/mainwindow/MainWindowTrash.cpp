@@ -79,7 +79,14 @@ void TMainForm::RemoveSelected(bool permanently) {
     if (!TrashOffered()) {
         return;
     }
-    const std::vector<int> rows = SelectedRows();
+    RemoveRows(SelectedRows(), permanently, {});
+}
+
+void TMainForm::RemoveRows(const std::vector<int>& rows, bool permanently,
+                           const std::function<bool(int row)>& mayRemove) {
+    if (!m_search.rowsMayBeRemoved() || rows.empty()) {
+        return;
+    }
     if (RefuseRowsElsewhere(rows)) {
         return; // an opened list's row whose file is not here: nothing is asked or moved
     }
@@ -125,7 +132,7 @@ void TMainForm::RemoveSelected(bool permanently) {
     QStringList problems;
     for (int row : rows) {
         const std::optional<FileInfo> f = Model->fileAt(row);
-        if (!riskyToo && HighRisk(*f)) {
+        if ((!riskyToo && HighRisk(*f)) || (mayRemove && !mayRemove(row))) {
             continue;
         }
         // Checked on the opened folder the removal or the move acts on: a file replaced since
@@ -192,6 +199,7 @@ void TMainForm::RemoveTrashedRows(const std::vector<int>& rows) {
         }
         MenuSorting->menuAction()->setEnabled(false);
         MenuExport->setEnabled(false);
+        MenuDuplicates->setEnabled(false);
         return;
     }
     const QModelIndex next = Model->index(std::min(rows.front(), left - 1));

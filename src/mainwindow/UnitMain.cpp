@@ -90,6 +90,7 @@ TMainForm::~TMainForm() {
     // the close. Disconnected first, it never posts to the window again.
     FinishInBackground(std::move(m_run));
     AbandonListRead();
+    AbandonDuplicates();
 }
 
 QString TMainForm::Text(int row) const {

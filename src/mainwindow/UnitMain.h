@@ -10,6 +10,7 @@
 // Threads: everything here runs on the GUI thread. A search walks on the FolderScan's own
 // workers; the window takes their finds on a timer and never blocks on them.
 
+#include "Duplicates.h"
 #include "LanguageTable.h"
 #include "ListInput.h"
 #include "Locale.h"
@@ -33,6 +34,7 @@
 #include <optional>
 
 class CompletionSound;
+class DuplicatesView;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -72,6 +74,8 @@ public:
         std::function<bool()> trayAvailableNow;
         // Last word on the options of each walk (tests slow or gate the walk with it).
         std::function<void(ScanOptions&)> adjustScan;
+        // Last word on the options of each Find duplicates run (tests gate its reads with it).
+        std::function<void(DuplicateOptions&)> adjustDuplicates;
         // The settings store's folder; "" keeps the window from loading or saving any settings.
         std::string settingsFolder;
         // A Yes/No question with No as the default button; true for Yes. Null answers No.
@@ -403,6 +407,32 @@ private:
     [[nodiscard]] QString RowElsewhereText(int row) const;
     // Says so for the first row of `rows` that is elsewhere; true when one was.
     bool RefuseRowsElsewhere(const std::vector<int>& rows);
+
+    // Find duplicates (MainWindowDuplicates.cpp). The run counts as a search for the search
+    // state: Stop ends it, and the list stays as it is until it ends.
+    struct DuplicateJob;
+    QAction* MenuDuplicates = nullptr;
+    DuplicatesView* DuplicatesWindow = nullptr;   // the groups of the last run
+    std::shared_ptr<DuplicateJob> m_duplicateJob; // the run going on now, if any
+    QTimer* m_duplicateTimer = nullptr;           // shows its progress
+    void BuildDuplicates();
+    void MenuDuplicatesClick();
+    void ShowDuplicateProgress();
+    void StopDuplicates();
+    // The window going: the run ends at its next read and posts nothing.
+    void AbandonDuplicates();
+    void FinishDuplicates(const std::shared_ptr<DuplicateJob>& job,
+                          const std::shared_ptr<const FoundFiles>& files,
+                          const DuplicateResult& result);
+    void ShowDuplicates(const std::shared_ptr<const FoundFiles>& files,
+                        std::vector<DuplicateGroup> groups);
+    // The copies the groups' view marks, with the list's questions; a group whose kept copy is
+    // not the file compared any more keeps all its files.
+    void RemoveMarkedDuplicates(bool permanently);
+    // The list's removal of `rows` (ascending): the questions, the identity checks, the move
+    // or removal; `mayRemove` (if set) has the last word on each row after the questions.
+    void RemoveRows(const std::vector<int>& rows, bool permanently,
+                    const std::function<bool(int row)>& mayRemove);
 
     Services m_services;
     std::unique_ptr<SearchRun> m_run;

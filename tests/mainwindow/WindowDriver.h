@@ -6,6 +6,7 @@
 // that reads the list's rows: every test reads a row's file through fileAt().
 #pragma once
 
+#include "DuplicatesView.h"
 #include "MapView.h"
 #include "ResultListModel.h"
 #include "ResultListView.h"
@@ -93,6 +94,9 @@ public:
     [[nodiscard]] std::string fileName(int row) const { return fileAt(row).FileName; }
     // The compact list behind the rows, and which of its rows each shown row is.
     [[nodiscard]] const FoundFiles& store() const { return w.Model->files(); }
+    [[nodiscard]] std::shared_ptr<const FoundFiles> sharedStore() const {
+        return w.Model->sharedFiles();
+    }
     [[nodiscard]] std::vector<std::uint32_t> order() const { return w.Model->order(); }
     [[nodiscard]] const FoundRow& rowAt(int row) const { return w.Model->rowAt(row); }
     // The row listing the file named `name`, or -1.
@@ -457,6 +461,20 @@ public:
     void clickShowAll() { QTest::mouseClick(w.ButtonShowAll, Qt::LeftButton); }
     // The status bar's passing message (the map's hover).
     [[nodiscard]] QString statusMessage() const { return w.statusBar()->currentMessage(); }
+
+    // --- Duplicates -----------------------------------------------------------------------
+
+    // Find duplicates in the Control menu.
+    [[nodiscard]] QAction* duplicatesItem() const { return w.MenuDuplicates; }
+    // Find duplicates chosen; whether its run ended within 20 s.
+    [[nodiscard]] bool findDuplicates() {
+        return andWaitForEnd([this] { w.MenuDuplicates->trigger(); });
+    }
+    // The groups' window of the last run (null before one found any).
+    [[nodiscard]] DuplicatesView* duplicatesView() const { return w.DuplicatesWindow; }
+    void clickDuplicatesButton(DuplicatesView::Button b) {
+        QTest::mouseClick(w.DuplicatesWindow->button(b), Qt::LeftButton);
+    }
 
     // --- State a user cannot see directly ------------------------------------------------
 

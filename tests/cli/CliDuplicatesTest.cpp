@@ -1,6 +1,8 @@
 // brontelix-cli --duplicates as a script reads it: the groups in each print format, the search's
 // filters, the summary, and what it will not go with.
 
+#include "CliRun.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,19 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kCli = BRONTELIX_CLI;
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 CliRun Cli(const std::string& args) {
     const std::string base =

@@ -1,6 +1,8 @@
 // brontelix-cli --input: a list read back instead of a walk, as scripts merge lists from several
 // machines; a bad line stops the run before anything is written.
 
+#include "CliRun.h"
+
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,19 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void Write(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;

@@ -8,6 +8,8 @@
 #include "TextEncoding.h"
 #include "TextFormat.h"
 
+#include "CliRun.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -33,18 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Result = CliRun;
 
 std::string Quote(const std::string& s) {
     std::string q = "'";

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QTimer>
 
 namespace {
 class SpokenAnnouncementInterface : public QAccessibleWidget {
@@ -35,18 +36,25 @@ SpokenAnnouncement::SpokenAnnouncement(QWidget* parent) : QLabel(parent) {
     // Outside any layout: it neither paints nor moves its neighbours.
     setGeometry(0, 0, 0, 0);
     hide();
+    m_pause = new QTimer(this);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(PauseMs);
+    connect(m_pause, &QTimer::timeout, this, [this] {
+        show(); // ObjectShow: "showing" on AT-SPI
+        // The Windows bridge and others that listen for alerts hear it this way.
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    });
 }
 
 void SpokenAnnouncement::announce(const QString& text) {
     withdraw();
     setText(text);
-    show(); // ObjectShow: "showing" on AT-SPI
-    // The Windows bridge and others that listen for alerts hear it this way.
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    m_pause->start();
 }
 
 void SpokenAnnouncement::withdraw() {
+    m_pause->stop();
     if (!isHidden()) {
         hide();
     }

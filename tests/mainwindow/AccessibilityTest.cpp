@@ -224,8 +224,11 @@ private slots:
         };
         QCOMPARE(said(), QString()); // nothing before a search
         QVERIFY(SearchTo(w, root, "1"));
-        QCOMPARE(said(), Row(RowSearchCompleted) + ". " +
-                             QString::fromUtf8(BalloonText(4, 10 * MiB, LangEnglish, d.locale())));
+        // Not at once: the burst of events that ends a search would bury it.
+        QCOMPARE(said(), QString());
+        QTRY_COMPARE(said(),
+                     Row(RowSearchCompleted) + ". " +
+                         QString::fromUtf8(BalloonText(4, 10 * MiB, LangEnglish, d.locale())));
 
         // Stopped mid-way, in Russian: said as stopped, with what was found.
         d.chooseLanguage(LangRussian);
@@ -237,9 +240,9 @@ private slots:
         d.pressStartStop();
         m_allow = INT_MAX;
         QVERIFY(finished.count() > 0 || finished.wait(20000));
-        QVERIFY2(said().startsWith(Row(RowSearchStopped, LangRussian) + ". " +
-                                   Row(RowFound, LangRussian)),
-                 qPrintable(said()));
+        QTRY_VERIFY2(said().startsWith(Row(RowSearchStopped, LangRussian) + ". " +
+                                       Row(RowFound, LangRussian)),
+                     qPrintable(said()));
         d.chooseLanguage(LangEnglish);
     }
 

@@ -3,6 +3,7 @@
 #include "MapColours.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -150,6 +151,113 @@ public:
         setMinimumSize(120, 120);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
+    ~MapCanvas() override { forgetPick(); }
+
+    // The file tile picked last, as a screen reader meets it: the map's one child, given the
+    // focus when picked, so that a reader says the file as it says a list row. (A changed
+    // name or description of the map itself would not do: Qt's AT-SPI bridge sends those
+    // without their text, and Orca then says nothing.)
+    class PickedTile : public QAccessibleInterface {
+    public:
+        explicit PickedTile(MapCanvas* canvas) : m_canvas(canvas) {}
+        [[nodiscard]] bool isValid() const override { return !m_canvas->m_pickedText.isEmpty(); }
+        [[nodiscard]] QObject* object() const override { return nullptr; }
+        [[nodiscard]] QWindow* window() const override {
+            return m_canvas->window()->windowHandle();
+        }
+        [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+        [[nodiscard]] QAccessibleInterface* parent() const override {
+            return QAccessible::queryAccessibleInterface(m_canvas);
+        }
+        [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
+        [[nodiscard]] int childCount() const override { return 0; }
+        [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+        [[nodiscard]] QString text(QAccessible::Text t) const override {
+            return t == QAccessible::Name ? m_canvas->m_pickedText : QString();
+        }
+        void setText(QAccessible::Text, const QString&) override {}
+        [[nodiscard]] QRect rect() const override {
+            return QRect(m_canvas->mapToGlobal(m_canvas->m_pickedRect.topLeft()),
+                         m_canvas->m_pickedRect.size());
+        }
+        [[nodiscard]] QAccessible::Role role() const override { return QAccessible::ListItem; }
+        [[nodiscard]] QAccessible::State state() const override {
+            QAccessible::State state;
+            state.focusable = true;
+            state.selectable = true;
+            state.selected = true;
+            state.focused = m_canvas->hasFocus();
+            return state;
+        }
+
+    private:
+        MapCanvas* m_canvas;
+    };
+
+    [[nodiscard]] QAccessibleInterface* pickedTile() {
+        if (m_pickedText.isEmpty()) {
+            return nullptr;
+        }
+        if (m_pickedId == 0) {
+            m_pickedId = QAccessible::registerAccessibleInterface(new PickedTile(this));
+        }
+        return QAccessible::accessibleInterface(m_pickedId);
+    }
+
+    // The file of `hit` picked: heard as its file.
+    void pick(const MapHit& hit) {
+        forgetPick();
+        m_pickedFile = hit.fileRow;
+        if (!m_view->describe) {
+            return;
+        }
+        m_pickedText = m_view->describe(hit);
+        m_pickedRect = m_view->tileOf(hit.fileRow).value_or(QRectF()).toAlignedRect();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent focus(pickedTile(), QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+    // Each file picked is a child of its own: a reader that is told the focus moved to the
+    // object it already has the focus on says nothing.
+    void forgetPick() {
+        m_pickedFile.reset();
+        m_pickedText.clear();
+        if (m_pickedId != 0) {
+            QAccessible::deleteAccessibleInterface(m_pickedId);
+            m_pickedId = 0;
+        }
+    }
+
+    // The arrow keys step through the files drawn in the map's order (each folder's largest
+    // first), picking each as a click does: the map without a mouse.
+    void stepFile(int step) {
+        const std::vector<TreemapTile>& tiles = m_view->m_layout.tiles;
+        const auto count = static_cast<std::int64_t>(tiles.size());
+        std::int64_t at = step > 0 ? -1 : count;
+        if (m_pickedFile) {
+            if (const auto tile = m_view->m_tileOfFile.find(*m_pickedFile);
+                tile != m_view->m_tileOfFile.end()) {
+                at = tile->second;
+            }
+        }
+        for (std::int64_t i = at + step; i >= 0 && i < count; i += step) {
+            const TreemapTile& t = tiles[static_cast<std::size_t>(i)];
+            if (t.kind != TreemapKind::File) {
+                continue;
+            }
+            const auto rect = m_view->tileOf(t.ref);
+            const auto hit = rect ? m_view->hitAt(rect->center()) : std::nullopt;
+            if (!hit || hit->kind != TreemapKind::File) {
+                continue;
+            }
+            m_view->m_hoveredTile = static_cast<std::uint32_t>(i);
+            update();
+            pick(*hit);
+            emit m_view->fileClicked(hit->fileRow);
+            return;
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -229,12 +337,7 @@ protected:
         if (!hit || hit->kind != TreemapKind::File) {
             return;
         }
-        // A screen reader hears the tile picked as its file.
-        if (m_view->describe) {
-            setAccessibleDescription(m_view->describe(*hit));
-            QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&changed);
-        }
+        pick(*hit);
         if (event->button() == Qt::LeftButton) {
             emit m_view->fileClicked(hit->fileRow);
         } else if (event->button() == Qt::RightButton) {
@@ -265,6 +368,16 @@ protected:
             m_view->zoomOut();
             return;
         }
+        if (modifiers == Qt::NoModifier &&
+            (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down)) {
+            stepFile(1);
+            return;
+        }
+        if (modifiers == Qt::NoModifier &&
+            (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up)) {
+            stepFile(-1);
+            return;
+        }
         if (event->key() == Qt::Key_Delete &&
             (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) &&
             m_view->onDeleteKey) {
@@ -278,7 +391,44 @@ protected:
 
 private:
     MapView* m_view;
+    std::optional<std::uint32_t> m_pickedFile; // its row in the store
+    QString m_pickedText;
+    QRect m_pickedRect;
+    QAccessible::Id m_pickedId = 0;
 };
+
+namespace {
+// The map as a screen reader meets it: named as the map, with the file picked last as its
+// one child, which has the focus while the map has it.
+class MapCanvasInterface : public QAccessibleWidget {
+public:
+    explicit MapCanvasInterface(MapCanvas* canvas) : QAccessibleWidget(canvas), m_canvas(canvas) {}
+    [[nodiscard]] int childCount() const override {
+        return m_canvas->pickedTile() != nullptr ? 1 : 0;
+    }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        return index == 0 ? m_canvas->pickedTile() : nullptr;
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child == m_canvas->pickedTile() ? 0 : -1;
+    }
+    [[nodiscard]] QAccessibleInterface* focusChild() const override {
+        return m_canvas->hasFocus() ? m_canvas->pickedTile() : nullptr;
+    }
+
+private:
+    MapCanvas* m_canvas;
+};
+
+QAccessibleInterface* MapCanvasFactory(const QString&, QObject* object) {
+    if (object != nullptr && object->objectName() == QLatin1String("MapCanvas")) {
+        if (auto* canvas = dynamic_cast<MapCanvas*>(object)) {
+            return new MapCanvasInterface(canvas);
+        }
+    }
+    return nullptr;
+}
+} // namespace
 
 MapView::MapView(QWidget* parent) : QWidget(parent), m_job(std::make_shared<Job>()) {
     m_job->view = this;
@@ -299,6 +449,11 @@ MapView::MapView(QWidget* parent) : QWidget(parent), m_job(std::make_shared<Job>
     header->addWidget(m_up);
     header->addWidget(m_where, 1);
     column->addLayout(header);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(MapCanvasFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     m_canvas = new MapCanvas(this);
     m_canvas->setObjectName("MapCanvas");
     column->addWidget(m_canvas, 1);
@@ -321,7 +476,18 @@ void MapView::setTexts(const QString& up, const QString& upTip, const QString& a
     m_up->setText(up);
     m_up->setToolTip(upTip);
     m_up->setAccessibleName(up);
-    m_canvas->setAccessibleName(accessibleName);
+    // Called at every feed of the map: only a new language renames it.
+    if (accessibleName != m_name) {
+        m_name = accessibleName;
+        showOwnName();
+    }
+}
+
+void MapView::showOwnName() {
+    // Each change is an event a screen reader queues: none without a change.
+    if (m_canvas->accessibleName() != m_name) {
+        m_canvas->setAccessibleName(m_name);
+    }
 }
 
 void MapView::setRows(std::shared_ptr<const FoundFiles> files, std::vector<std::uint32_t> rows) {
@@ -330,6 +496,7 @@ void MapView::setRows(std::shared_ptr<const FoundFiles> files, std::vector<std::
         m_zoom.clear();
         m_zoomsBack.clear();
         m_selectedFiles.clear();
+        m_canvas->forgetPick(); // no file of the old list stays heard
     }
     m_files = std::move(files);
     m_rows = std::make_shared<const std::vector<std::uint32_t>>(std::move(rows));

@@ -13,10 +13,12 @@
 #include "WindowDriver.h"
 #include "WindowSearch.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -103,6 +105,7 @@ private slots:
         TMainForm w({}, services());
         WindowDriver d(w);
         searchWithMap(d, m_root);
+        const QString mapName = d.map()->canvas()->accessibleName();
         QCOMPARE(d.rowCount(), 5);
         const QRectF canvas(QPointF(0, 0), QSizeF(d.map()->canvas()->size()));
         std::vector<QRectF> tiles;
@@ -154,9 +157,38 @@ private slots:
             QString::fromUtf8(ListSizeText(30 * MiB, LangEnglish, d.locale())) + ")";
         QCOMPARE(d.statusMessage(), expected);
         QCOMPARE(d.map()->canvas()->toolTip(), expected);
-        // A tile picked is heard as its file.
+        // A tile picked is heard as its file: the map's one child, which takes the focus (the
+        // focus event itself needs a bridge, which offscreen Qt lacks: heard with Orca).
         d.clickMap(centre(tiles[c]));
-        QCOMPARE(d.map()->canvas()->accessibleDescription(), expected);
+        QAccessibleInterface* map = QAccessible::queryAccessibleInterface(d.map()->canvas());
+        QCOMPARE(map->text(QAccessible::Name), mapName);
+        QCOMPARE(map->childCount(), 1);
+        QCOMPARE(map->child(0)->text(QAccessible::Name), expected);
+        QVERIFY(map->child(0)->state().focused);
+        QCOMPARE(map->focusChild(), map->child(0));
+
+        // Without a mouse: the arrow keys step through every file and back, each picked as a
+        // click picks it (its row chosen, heard as its file).
+        for (int i = 0; i < d.rowCount(); ++i) {
+            d.pressOnMap(Qt::Key_Left);
+        }
+        QSet<QString> stepped;
+        QAccessible::Id last = 0;
+        for (int i = 0; i < d.rowCount(); ++i) {
+            if (i > 0) {
+                d.pressOnMap(i % 2 == 0 ? Qt::Key_Right : Qt::Key_Down);
+            }
+            // A new object each time: a reader told of a focus it already has says nothing.
+            QVERIFY(QAccessible::uniqueId(map->child(0)) != last);
+            last = QAccessible::uniqueId(map->child(0));
+            const QString said = map->child(0)->text(QAccessible::Name);
+            const QString chosen = QString::fromStdString(d.fileAt(d.currentRow()).FullPath);
+            QVERIFY2(said.startsWith(chosen + " ("), qPrintable(said + " / " + chosen));
+            stepped.insert(said);
+        }
+        QCOMPARE(stepped.size(), d.rowCount());
+        d.pressOnMap(Qt::Key_Up);
+        QVERIFY(stepped.contains(map->child(0)->text(QAccessible::Name)));
     }
 
     void aDoubleClickZoomsIntoItsFolderAndBackspaceComesBack() {
@@ -292,12 +324,17 @@ private slots:
         TMainForm w({}, services());
         WindowDriver d(w);
         searchWithMap(d, m_root);
+        d.clickMap(centre(*d.tileOfRow(d.rowOf("big.mkv"))));
+        QAccessibleInterface* map = QAccessible::queryAccessibleInterface(d.map()->canvas());
+        QCOMPARE(map->childCount(), 1);
         d.doubleClickMap(centre(*d.tileOfRow(d.rowOf("big.mkv"))));
         QVERIFY(!d.map()->zoom().empty());
-        // Another folder: the zoom into the old list is gone, and the new files are drawn.
+        // Another folder: the zoom into the old list is gone, no old file is heard, and the
+        // new files are drawn.
         QVERIFY(d.search(m_root + "/b", "1"));
         QVERIFY(d.waitForMap());
         QCOMPARE(d.map()->zoom(), std::string());
+        QCOMPARE(map->childCount(), 0);
         QCOMPARE(d.rowCount(), 2);
         for (int row = 0; row < d.rowCount(); ++row) {
             QVERIFY(d.tileOfRow(row).has_value());

@@ -1,13 +1,19 @@
 #include "DuplicatesView.h"
 
 #include "LanguageTable.h"
+#include "ResultRowDelegate.h"
 #include "ShownText.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -39,10 +45,70 @@ public:
         return text(0) < other.text(0);
     }
 };
+
+// A file's row is drawn in the first column as the list draws it, after its mark box; group
+// rows and the date as any tree draws them. The box is where QStyledItemDelegate looks for a
+// click on it, so the mouse and the space bar mark the file as before.
+class FileRowPainter : public QStyledItemDelegate {
+public:
+    FileRowPainter(const DuplicatesView* view, QObject* parent)
+        : QStyledItemDelegate(parent), m_view(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const std::optional<std::uint32_t> stored = storedRow(index);
+        if (!stored) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        const QRect box =
+            style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        painter->fillRect(
+            option.rect,
+            RowColoursFor(option.palette, index.row(), selected, std::nullopt).background);
+        QStyleOptionViewItem check = opt;
+        check.rect = box;
+        check.state &= ~QStyle::State_HasFocus;
+        check.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+        QStyleOptionViewItem file = option;
+        file.rect =
+            QRect(box.right() + 3, option.rect.top() + (option.rect.height() - RowHeight) / 2,
+                  std::max(0, option.rect.right() - box.right() - 2), RowHeight);
+        // The path with its marks: copies often share a name, whatever the list shows.
+        const QString shown = index.data(Qt::DisplayRole).toString();
+        m_view->rowPainter()->paintFile(painter, file, m_view->files()->file(*stored), index.row(),
+                                        &shown, false);
+    }
+
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (storedRow(index)) {
+            size.setHeight(std::max(size.height(), RowHeight));
+        }
+        return size;
+    }
+
+private:
+    [[nodiscard]] std::optional<std::uint32_t> storedRow(const QModelIndex& index) const {
+        if (index.column() != 0 || m_view->rowPainter() == nullptr) {
+            return std::nullopt;
+        }
+        return m_view->storedRowOf(m_view->tree()->itemFromIndex(index));
+    }
+
+    const DuplicatesView* m_view;
+};
 } // namespace
 
-DuplicatesView::DuplicatesView(Texts texts, QWidget* parent)
-    : QDialog(parent), m_texts(std::move(texts)) {
+DuplicatesView::DuplicatesView(Texts texts, const ResultRowDelegate* rowPainter, QWidget* parent)
+    : QDialog(parent), m_texts(std::move(texts)), m_rowPainter(rowPainter) {
     resize(760, 480);
     auto* layout = new QVBoxLayout(this);
     m_summary = new QLabel(this);
@@ -55,6 +121,9 @@ DuplicatesView::DuplicatesView(Texts texts, QWidget* parent)
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_tree->setItemDelegate(new FileRowPainter(this, m_tree));
+    m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
     layout->addWidget(m_tree);
     auto* keepRow = new QHBoxLayout;
     auto* removeRow = new QHBoxLayout;
@@ -80,6 +149,12 @@ DuplicatesView::DuplicatesView(Texts texts, QWidget* parent)
     connect(button(Button::DeletePermanently), &QPushButton::clicked, this,
             [this] { emit removeAsked(true); });
     connect(m_tree, &QTreeWidget::itemChanged, this, &DuplicatesView::itemChanged);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (const std::optional<std::uint32_t> stored = storedRowOf(current);
+            stored && !m_filling) {
+            emit fileChosen(*stored);
+        }
+    });
     retext();
 }
 
@@ -117,26 +192,33 @@ void DuplicatesView::fill() {
         copies += group.copiesBytes();
         auto* top = new Item(m_tree);
         top->setData(0, kGroupRole, static_cast<qulonglong>(g));
-        top->setText(0, m_texts.text(RowDuplicateGroup)
-                            .arg(m_texts.size(group.size))
-                            .arg(group.fileCount)
-                            .arg(m_texts.size(group.copiesBytes())));
+        const QString caption = m_texts.text(RowDuplicateGroup)
+                                    .arg(m_texts.size(group.size))
+                                    .arg(group.fileCount)
+                                    .arg(m_texts.size(group.copiesBytes()));
+        top->setText(0, caption);
+        // Read as shown, whatever the view draws.
+        top->setData(0, Qt::AccessibleTextRole, caption);
         top->setFlags(Qt::ItemIsEnabled);
         for (std::size_t i = 0; i < group.rows.size(); ++i) {
             const std::uint32_t stored = group.rows[i];
-            QString text = ShownText(PathText(m_files->fullPath(stored)));
+            QString marks;
             if (group.hasLinks(i)) {
-                text += " [" + m_texts.text(RowHardLinkMark) + "]";
+                marks += " [" + m_texts.text(RowHardLinkMark) + "]";
             }
             if (group.sharedExtents[i] != 0) {
-                text += " [" + m_texts.text(RowSharedExtentsMark) + "]";
+                marks += " [" + m_texts.text(RowSharedExtentsMark) + "]";
             }
+            const QString text = ShownText(PathText(m_files->fullPath(stored))) + marks;
+            // The list's words for the file, with what only this view knows of it.
+            const QString spoken = m_texts.spoken ? m_texts.spoken(stored) : QString();
             auto* item = new Item(top);
             const FoundRow& found = m_files->row(stored);
             item->setData(0, kDateRole,
                           static_cast<qlonglong>(found.modifiedSeconds * 1000000000LL +
                                                  found.modifiedNanoseconds));
             item->setText(0, text);
+            item->setData(0, Qt::AccessibleTextRole, spoken.isEmpty() ? text : spoken + marks);
             item->setText(1, m_texts.date(m_files->row(stored)));
             item->setData(0, kGroupRole, static_cast<qulonglong>(g));
             item->setData(0, kIndexRole, static_cast<qulonglong>(i));
@@ -239,4 +321,55 @@ void DuplicatesView::dropRows(const std::function<bool(std::uint32_t)>& listed) 
         m_marks.push_back(std::move(keptMarks[k]));
     }
     fill();
+}
+
+void DuplicatesView::clear() {
+    m_filling = true;
+    m_tree->clear();
+    m_filling = false;
+    m_groups.clear();
+    m_marks.clear();
+    m_files.reset();
+    m_summary->clear();
+}
+
+std::optional<std::uint32_t> DuplicatesView::storedRowOf(const QTreeWidgetItem* item) const {
+    if (item == nullptr || item->parent() == nullptr) {
+        return std::nullopt;
+    }
+    const auto g = item->data(0, kGroupRole).toULongLong();
+    const auto i = item->data(0, kIndexRole).toULongLong();
+    if (g >= m_groups.size() || i >= m_groups[g].rows.size()) {
+        return std::nullopt;
+    }
+    return m_groups[g].rows[i];
+}
+
+bool DuplicatesView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == m_tree) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier) {
+            return false;
+        }
+        // The other key for a context menu, as in the list.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                               m_tree->mapToGlobal(QPoint(2, 2)), key->modifiers());
+        QCoreApplication::sendEvent(m_tree, &menu);
+        return true;
+    }
+    if (event->type() != QEvent::ContextMenu) {
+        return false;
+    }
+    const auto* menu = static_cast<QContextMenuEvent*>(event);
+    QWidget* viewport = m_tree->viewport();
+    const bool keyboard = menu->reason() == QContextMenuEvent::Keyboard;
+    const QPoint pos = watched == viewport ? menu->pos() : viewport->mapFrom(m_tree, menu->pos());
+    QTreeWidgetItem* item = keyboard ? m_tree->currentItem() : m_tree->itemAt(pos);
+    if (const std::optional<std::uint32_t> stored = storedRowOf(item)) {
+        const QRect rect = m_tree->visualItemRect(item);
+        const QPoint at = keyboard ? QPoint(rect.left() + 20, rect.bottom()) : pos;
+        emit fileMenuAsked(*stored, viewport->mapToGlobal(at));
+    }
+    return true; // a group's row has no menu
 }

@@ -1,8 +1,9 @@
 // Find duplicates in the window: the menu item, the run on a worker thread with its progress in
 // the status bar (the run counts as a search: Start/Stop stops it, and the list cannot change
-// meanwhile), the problems said at its end, the groups' view, and the removal of the copies
-// the view marks, with the list's questions and one more check: the copy kept must still be
-// the file that was compared, or nothing of its group is removed.
+// meanwhile), the problems said at its end, the groups' view (its file rows tied to the list's
+// rows), and the removal of the copies the view marks, with the list's questions and one more
+// check: the copy kept must still be the file that was compared, or nothing of its group is
+// removed.
 
 #include "DuplicatesView.h"
 #include "ErrorText.h"
@@ -179,7 +180,28 @@ void TMainForm::ShowDuplicates(const std::shared_ptr<const FoundFiles>& files,
         texts.date = [this](const FoundRow& row) {
             return QString::fromUtf8(DateTimeText(row.modified, UserLocale));
         };
-        DuplicatesWindow = new DuplicatesView(std::move(texts), this);
+        texts.spoken = [this](std::uint32_t stored) {
+            const int row = Model->rowOfFile(stored);
+            return row < 0 ? QString()
+                           : Model->data(Model->index(row), Qt::AccessibleTextRole).toString();
+        };
+        DuplicatesWindow = new DuplicatesView(std::move(texts), RowDelegate, this);
+        // A file's row stands for its row in the list, as a tile of the map does.
+        connect(DuplicatesWindow, &DuplicatesView::fileChosen, this, &TMainForm::MapFileClicked);
+        connect(DuplicatesWindow, &DuplicatesView::fileMenuAsked, this,
+                [this](std::uint32_t stored, const QPoint& at) {
+                    const int row = Model->rowOfFile(stored);
+                    if (row >= 0) {
+                        ShowRowContextMenu(row, at);
+                    }
+                });
+        // A new search or list: the groups name rows of a store that is gone.
+        connect(Model, &QAbstractItemModel::modelReset, DuplicatesWindow, [this] {
+            if (DuplicatesWindow->files() && DuplicatesWindow->files().get() != &Model->files()) {
+                DuplicatesWindow->close();
+                DuplicatesWindow->clear();
+            }
+        });
         connect(DuplicatesWindow, &DuplicatesView::removeAsked, this,
                 &TMainForm::RemoveMarkedDuplicates);
         connect(DuplicatesWindow, &DuplicatesView::keepInFolderAsked, this, [this] {

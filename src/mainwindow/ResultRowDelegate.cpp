@@ -140,17 +140,22 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               const QModelIndex& index) const {
     const auto* model = qobject_cast<const ResultListModel*>(index.model());
     const std::optional<FileInfo> f = model != nullptr ? model->fileAt(index.row()) : std::nullopt;
-    if (!f) {
-        return;
+    if (f) {
+        paintFile(painter, option, *f, index.row(), nullptr, true);
     }
+}
+
+void ResultRowDelegate::paintFile(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const FileInfo& f, int row, const QString* shown,
+                                  bool buttons) const {
     const QRect rect = option.rect;
     const bool selected = (option.state & QStyle::State_Selected) != 0;
     const QPalette& pal = option.palette;
     painter->save();
 
     const RowColours& colours =
-        m_colours.get(pal, index.row(), selected,
-                      m_settings->Analyze ? RiskColour(f->RiskScore) : std::optional<QColor>());
+        m_colours.get(pal, row, selected,
+                      m_settings->Analyze ? RiskColour(f.RiskScore) : std::optional<QColor>());
     const QColor& background = colours.background;
     painter->fillRect(rect, background);
     if (colours.mark) {
@@ -161,16 +166,16 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const int L = rect.left();
     const int T = rect.top();
-    PaintFileIcon(painter, QRect(L + 2, T + 1, 16, 16), *f, *m_settings,
-                  m_images[TypeClassRowOf(f->TypeClass).typeClass], m_systemIcons.get());
+    PaintFileIcon(painter, QRect(L + 2, T + 1, 16, 16), f, *m_settings,
+                  m_images[TypeClassRowOf(f.TypeClass).typeClass], m_systemIcons.get());
 
     int x = L + 20;
     if (m_settings->ShowSize) {
         const QString size =
-            QString::fromUtf8(ListSizeText(f->FileSize, m_settings->Lang, *m_locale));
+            QString::fromUtf8(ListSizeText(f.FileSize, m_settings->Lang, *m_locale));
         // Measured on the device painted on: its resolution decides the text's width.
         // A file that frees little when deleted shows its size in italics.
-        const bool little = TakesLittleSpace(*f);
+        const bool little = TakesLittleSpace(f);
         if (little) {
             QFont italic = option.font;
             italic.setItalic(true);
@@ -186,14 +191,14 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             painter->setFont(option.font);
         }
     }
-    const std::string& shown = m_settings->ShowFullPath ? f->FullPath : f->FileName;
+    const std::string& path = m_settings->ShowFullPath ? f.FullPath : f.FileName;
     painter->drawText(QRect(x, T, 1 << 20, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      ShownText(QString::fromUtf8(shown)));
+                      shown != nullptr ? *shown : ShownText(QString::fromUtf8(path)));
 
-    if (selected) {
+    if (selected && buttons) {
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         const int visibleRight = view != nullptr ? view->viewport()->width() : rect.right() + 1;
-        m_rowButtons = RowButtonsFor(rect, visibleRight, f->TypeClass == Unclassified);
+        m_rowButtons = RowButtonsFor(rect, visibleRight, f.TypeClass == Unclassified);
         painter->fillRect(m_rowButtons.strip, background);
         if (m_rowButtons.webSearchX >= 0) {
             m_images[WebSearchButtonImage].paint(painter,

@@ -18,6 +18,7 @@
 #include <vector>
 
 class TSettings;
+struct FileInfo;
 struct SystemRowIcons;
 
 inline constexpr int RowHeight = 18;
@@ -95,6 +96,11 @@ public:
                const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const override;
+    // `f` painted in option.rect as the list paints it in row `row` (the stripes follow the
+    // row). `shown`, when given, is drawn as it is in place of the name or path; `buttons`
+    // draws the selected row's buttons, whose places lastRowButtons() then gives.
+    void paintFile(QPainter* painter, const QStyleOptionViewItem& option, const FileInfo& f,
+                   int row, const QString* shown, bool buttons) const;
 
     // The buttons of the most recently painted selected row.
     [[nodiscard]] const RowButtons& lastRowButtons() const { return m_rowButtons; }

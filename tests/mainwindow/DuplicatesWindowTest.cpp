@@ -3,7 +3,9 @@
 // others to the trash or deleting them, a kept copy changed since it was compared (its group
 // keeps every file), the names of the kept file never marked, and no group marked whole. Also
 // the run itself: its progress, the list locked while it reads, Stop, and a file that changed
-// while it was read named at the end.
+// while it was read named at the end. And the window beside the list: its file rows drawn and
+// read as the list's rows, choosing one or asking for its menu reaching its row in the list, and
+// a new list closing it.
 
 #include "DuplicatesView.h"
 #include "FakeDesktop.h"
@@ -14,9 +16,11 @@
 #include "WindowDriver.h"
 #include "WindowSearch.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +113,26 @@ class DuplicatesWindowTest : public QObject {
             }
         }
         return false;
+    }
+
+    // The file a row of the groups' window shows, as the list lists it (its path, before any
+    // mark after it, names it).
+    static FileInfo fileOfItem(const WindowDriver& d, const QTreeWidgetItem* item) {
+        return d.fileAt(
+            d.rowOf(QFileInfo(item->text(0).section(" [", 0, 0)).fileName().toStdString()));
+    }
+
+    // The group and the index of the row of the groups' window that shows the file `name`.
+    static std::pair<int, int> placeOf(const WindowDriver& d, const QString& name) {
+        QTreeWidget* tree = d.duplicatesView()->tree();
+        for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+            for (int c = 0; c < tree->topLevelItem(g)->childCount(); ++c) {
+                if (QFileInfo(tree->topLevelItem(g)->child(c)->text(0)).fileName() == name) {
+                    return {g, c};
+                }
+            }
+        }
+        return {-1, -1};
     }
 
     // A window that searched `root` and found its duplicates.
@@ -397,6 +421,263 @@ private slots:
                 QCOMPARE(first->child(c)->checkState(0), kept ? Qt::Unchecked : Qt::Checked);
             }
         }
+    }
+
+    void fileRowsAreDrawnAsTheListDrawsThemAndKeepTheirBoxes() {
+        const QString root = fixture();
+        QVERIFY(!root.isEmpty());
+        TMainForm w({}, m_desktop.services());
+        WindowDriver d(w);
+        w.show();
+        d.setAnalysis(true); // each file's text in its deletion-risk colour, as in the list
+        QVERIFY(d.search(root, "1"));
+        QVERIFY(d.findDuplicates());
+        DuplicatesView* view = d.duplicatesView();
+        QVERIFY(view != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QTreeWidget* tree = view->tree();
+        const QImage shot = tree->viewport()->grab().toImage();
+        const auto pixelsOf = [&shot](const QRect& rect, const QColor& colour) {
+            int n = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    n += shot.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = tree->topLevelItem(g);
+            QColor risk;
+            for (int c = 0; c < group->childCount(); ++c) {
+                QTreeWidgetItem* item = group->child(c);
+                const FileInfo f = fileOfItem(d, item);
+                QVERIFY(f.RiskScore != NotAnalysed);
+                risk =
+                    RowColoursFor(tree->palette(), c, item->isSelected(), RiskColour(f.RiskScore))
+                        .text;
+                QVERIFY2(pixelsOf(tree->visualItemRect(item), risk) > 20,
+                         qPrintable(item->text(0)));
+            }
+            // The group's caption keeps the tree's own text colour.
+            QCOMPARE(pixelsOf(tree->visualItemRect(group), risk), 0);
+        }
+        // The box of each file still marks it: a click, and the space bar on the current row;
+        // the last unmarked copy of a group springs back.
+        const int b = 1; // the group of b1 and b2, nothing marked yet
+        QCOMPARE(d.duplicateRow(b, 0)->checkState(0), Qt::Unchecked);
+        d.clickDuplicateBox(b, 0);
+        QCOMPARE(d.duplicateRow(b, 0)->checkState(0), Qt::Checked);
+        d.clickDuplicateBox(b, 0);
+        QCOMPARE(d.duplicateRow(b, 0)->checkState(0), Qt::Unchecked);
+        d.moveToDuplicateRow(b, 1);
+        d.pressInDuplicates(Qt::Key_Space);
+        QCOMPARE(d.duplicateRow(b, 1)->checkState(0), Qt::Checked);
+        QCOMPARE(markedOf(*view, std::size_t{1}).size(), 1);
+        d.clickDuplicateBox(b, 0);
+        QCOMPARE(d.duplicateRow(b, 0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(markedOf(*view, std::size_t{1}).size(), 1);
+    }
+
+    void choosingAFileShowsItsListRowAndDetails() {
+        const QString root = fixture();
+        QVERIFY(!root.isEmpty());
+        const std::unique_ptr<TMainForm> w = foundIn(root);
+        QVERIFY(w != nullptr);
+        WindowDriver d(*w);
+        const auto [g, c] = placeOf(d, "a2.bin");
+        QVERIFY(g >= 0 && c + 1 < d.duplicateRow(g)->childCount());
+        const int a2 = d.rowOf("a2.bin");
+        d.moveToRow(a2 == 0 ? 1 : 0);
+        // A click on its row, as on its row in the list: selected, in view, in the details.
+        d.clickDuplicateRow(g, c);
+        QVERIFY(d.rowSelected(a2));
+        QCOMPARE(d.selectedRows(), std::vector<int>{a2});
+        QVERIFY(d.rowInView(a2));
+        const FileInfo f = d.fileAt(a2);
+        QCOMPARE(d.details().sizeInMiB,
+                 QString::fromStdString(ListSizeText(f.FileSize, LangEnglish, d.locale())));
+        QCOMPARE(d.text(WindowDriver::Text::DateOfModified),
+                 QString::fromStdString(DateTimeText(f.LastWriteDate, d.locale())));
+        // The arrow key to the next file: its row.
+        d.pressInDuplicates(Qt::Key_Down);
+        const FileInfo next = fileOfItem(d, d.duplicateRow(g, c + 1));
+        QVERIFY(d.rowSelected(d.rowOf(next.FileName)));
+        QCOMPARE(d.text(WindowDriver::Text::DateOfModified),
+                 QString::fromStdString(DateTimeText(next.LastWriteDate, d.locale())));
+        // A group's row stands for no row of the list.
+        const int current = d.currentRow();
+        d.clickDuplicateRow(g);
+        QCOMPARE(d.currentRow(), current);
+    }
+
+    void fileRowMenuIsTheListsRowMenu_data() {
+        QTest::addColumn<int>("way"); // 0 right button, 1 Menu key, 2 Shift+F10
+        QTest::addColumn<bool>("onGroup");
+        QTest::addColumn<bool>("trashedFirst"); // from the list, before the menu is asked for
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("right button on a file") << 0 << false << false << true;
+        QTest::newRow("Menu key on a file") << 1 << false << false << true;
+        QTest::newRow("Shift+F10 on a file") << 2 << false << false << true;
+        QTest::newRow("right button on a group") << 0 << true << false << false;
+        QTest::newRow("Menu key on a group") << 1 << true << false << false;
+        QTest::newRow("right button on a file trashed since") << 0 << false << true << false;
+        QTest::newRow("Menu key on a file trashed since") << 1 << false << true << false;
+    }
+    void fileRowMenuIsTheListsRowMenu() {
+        QFETCH(int, way);
+        QFETCH(bool, onGroup);
+        QFETCH(bool, trashedFirst);
+        QFETCH(bool, menu);
+        const QString root = fixture();
+        QVERIFY(!root.isEmpty());
+        const std::unique_ptr<TMainForm> w = foundIn(root);
+        QVERIFY(w != nullptr);
+        WindowDriver d(*w);
+        QVERIFY(QTest::qWaitForWindowExposed(d.duplicatesView()));
+        const auto [g, c] = placeOf(d, "b2.bin");
+        QVERIFY(g >= 0);
+        if (trashedFirst) {
+            d.clickRow(d.rowOf("b2.bin"));
+            m_desktop.answers = {true};
+            d.pressDelete();
+            QVERIFY(inTrash(root + "/b2.bin"));
+            QCOMPARE(d.rowOf("b2.bin"), -1);
+        }
+        const int other = d.rowOf("a1.bin");
+        d.moveToRow(other);
+        const int file = onGroup ? -1 : c;
+        QMenu* opened = nullptr;
+        if (way == 0) {
+            opened = d.rightClickDuplicateRow(g, file);
+        } else {
+            d.moveToDuplicateRow(g, file);
+            if (way == 1) {
+                opened = d.pressMenuKeyInDuplicates();
+            } else {
+                d.pressInDuplicates(Qt::Key_F10, Qt::ShiftModifier);
+                opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            }
+        }
+        const auto closeMenu = qScopeGuard([opened] {
+            if (opened != nullptr) {
+                opened->close();
+            }
+        });
+        QCOMPARE(opened != nullptr, menu);
+        if (!menu) {
+            if (!trashedFirst && way != 0) {
+                QCOMPARE(d.currentRow(), other); // nothing of the list changed
+            }
+            return;
+        }
+        // The list's menu of the file's row, that row made current as a right click in the
+        // list would.
+        const int row = d.rowOf("b2.bin");
+        QVERIFY(d.rowSelected(row));
+        const std::unique_ptr<QMenu> listMenu = d.rowMenu(row);
+        QCOMPARE(opened->actions().size(), listMenu->actions().size());
+        for (int i = 0; i < listMenu->actions().size(); ++i) {
+            QCOMPARE(opened->actions()[i]->text(), listMenu->actions()[i]->text());
+        }
+    }
+
+    void rowsAreReadAsTheyShow() {
+        const QString root = fixture();
+        QVERIFY(!root.isEmpty());
+        TMainForm w({}, m_desktop.services());
+        WindowDriver d(w);
+        w.show();
+        d.setOption(WindowDriver::Option::ShowSize, true);
+        d.setAnalysis(true);
+        QVERIFY(d.search(root, "1"));
+        QVERIFY(d.findDuplicates());
+        QTreeWidget* tree = d.duplicatesView()->tree();
+        for (const int lang : {int{LangEnglish}, int{LangGerman}}) {
+            d.chooseLanguage(lang);
+            QAccessibleInterface* table = QAccessible::queryAccessibleInterface(tree);
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.listView());
+            QVERIFY(table != nullptr && table->tableInterface() != nullptr);
+            QVERIFY(list != nullptr && list->tableInterface() != nullptr);
+            int line = 0; // the tree's rows, each group followed by its files
+            for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+                const DuplicateGroup& group =
+                    d.duplicatesView()->groups()[static_cast<std::size_t>(g)];
+                const auto size = [&d, lang](std::int64_t bytes) {
+                    return QString::fromStdString(
+                        SizeToText(false, false, bytes, lang, d.locale()));
+                };
+                const QString caption = Row(RowDuplicateGroup, lang)
+                                            .arg(size(group.size))
+                                            .arg(group.fileCount)
+                                            .arg(size(group.copiesBytes()));
+                QCOMPARE(table->tableInterface()->cellAt(line++, 0)->text(QAccessible::Name),
+                         caption);
+                QTreeWidgetItem* top = tree->topLevelItem(g);
+                for (int c = 0; c < top->childCount(); ++c) {
+                    QTreeWidgetItem* item = top->child(c);
+                    const int row = d.rowOf(fileOfItem(d, item).FileName);
+                    QString said = list->tableInterface()->cellAt(row, 0)->text(QAccessible::Name);
+                    QVERIFY(
+                        said.contains(QString::fromStdString(
+                                          ListSizeText(d.fileAt(row).FileSize, lang, d.locale()))
+                                          .trimmed()));
+                    // Another name of the same file says so, as its row shows.
+                    if (item->text(0).endsWith("[" + Row(RowHardLinkMark, lang) + "]")) {
+                        said += " [" + Row(RowHardLinkMark, lang) + "]";
+                    }
+                    QCOMPARE(table->tableInterface()->cellAt(line++, 0)->text(QAccessible::Name),
+                             said);
+                }
+            }
+        }
+    }
+
+    void aNewListClosesTheGroups_data() {
+        QTest::addColumn<int>("then"); // 0 a new search, 1 a folder that cannot be searched,
+                                       // 2 the list sorted
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("a new search") << 0 << true;
+        QTest::newRow("a folder that cannot be searched") << 1 << false;
+        QTest::newRow("the list sorted") << 2 << false;
+    }
+    void aNewListClosesTheGroups() {
+        QFETCH(int, then);
+        QFETCH(bool, closed);
+        const QString root = fixture();
+        QVERIFY(!root.isEmpty());
+        const std::unique_ptr<TMainForm> w = foundIn(root);
+        QVERIFY(w != nullptr);
+        WindowDriver d(*w);
+        DuplicatesView* view = d.duplicatesView();
+        QVERIFY(view->isVisible());
+        switch (then) {
+        case 0:
+            QVERIFY(d.search(root, "1"));
+            break;
+        case 1:
+            d.typeFolder(root + "/none");
+            d.pressStartStop();
+            QCOMPARE(m_desktop.messageTexts().size(), 1);
+            break;
+        default:
+            d.sortByType();
+            break;
+        }
+        QCOMPARE(d.rowCount(), 9);
+        QCOMPARE(view->isVisible(), !closed);
+        if (closed) {
+            // Nothing of the old list is kept, nor shown again.
+            QVERIFY(view->files() == nullptr);
+            QVERIFY(view->groups().empty());
+            QCOMPARE(view->tree()->topLevelItemCount(), 0);
+            // Find duplicates in the new list shows its own groups.
+            QVERIFY(d.findDuplicates());
+            QVERIFY(view->isVisible());
+        }
+        QVERIFY(view->files().get() == &d.store());
+        QCOMPARE(view->groups().size(), std::size_t{2});
+        QCOMPARE(view->tree()->topLevelItemCount(), 2);
     }
 };
 

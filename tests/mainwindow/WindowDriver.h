@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -474,6 +475,60 @@ public:
     [[nodiscard]] DuplicatesView* duplicatesView() const { return w.DuplicatesWindow; }
     void clickDuplicatesButton(DuplicatesView::Button b) {
         QTest::mouseClick(w.DuplicatesWindow->button(b), Qt::LeftButton);
+    }
+    // The row of the groups' window for file `file` of group `group` (in the order shown), or
+    // the group's own row for file -1.
+    [[nodiscard]] QTreeWidgetItem* duplicateRow(int group, int file = -1) const {
+        QTreeWidgetItem* top = w.DuplicatesWindow->tree()->topLevelItem(group);
+        return file < 0 ? top : top->child(file);
+    }
+    // Where that row's mark box is on the tree's viewport, as the style places it.
+    [[nodiscard]] QRect duplicateBox(int group, int file) const {
+        QTreeWidget* tree = w.DuplicatesWindow->tree();
+        QTreeWidgetItem* item = duplicateRow(group, file);
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualItemRect(item);
+        option.features =
+            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = item->text(0);
+        return tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    }
+    // A click on the row's text (beside its box), or on its box.
+    void clickDuplicateRow(int group, int file = -1) {
+        QTreeWidget* tree = w.DuplicatesWindow->tree();
+        const QRect row = tree->visualItemRect(duplicateRow(group, file));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() + 80, row.center().y()));
+    }
+    void clickDuplicateBox(int group, int file) {
+        QTest::mouseClick(w.DuplicatesWindow->tree()->viewport(), Qt::LeftButton, {},
+                          duplicateBox(group, file).center());
+    }
+    // A key pressed in the groups' tree (the space bar marks the current file, the arrows move).
+    void pressInDuplicates(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(w.DuplicatesWindow->tree(), key, modifiers);
+    }
+    // The row made current, as the arrow keys would.
+    void moveToDuplicateRow(int group, int file = -1) {
+        w.DuplicatesWindow->tree()->setCurrentItem(duplicateRow(group, file));
+    }
+    // The right button on the row; the menu it opened (null if none).
+    [[nodiscard]] QMenu* rightClickDuplicateRow(int group, int file = -1) {
+        QTreeWidget* tree = w.DuplicatesWindow->tree();
+        const QRect row = tree->visualItemRect(duplicateRow(group, file));
+        const QPoint at =
+            tree->viewport()->mapTo(w.DuplicatesWindow, QPoint(row.left() + 80, row.center().y()));
+        QTest::mouseClick(w.DuplicatesWindow->windowHandle(), Qt::RightButton, {}, at);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // The Menu key on the groups' tree: the current row's menu (null if none opened).
+    [[nodiscard]] QMenu* pressMenuKeyInDuplicates() {
+        QTreeWidget* tree = w.DuplicatesWindow->tree();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              tree->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(tree, &key);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
 
     // --- State a user cannot see directly ------------------------------------------------

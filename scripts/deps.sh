@@ -13,7 +13,7 @@ BRONTELIX_PACKAGES=(
   qt6-qpa-plugins xvfb openbox trayer x11-utils xdotool
   trash-cli libglib2.0-bin gvfs-daemons dbus-daemon
   parallel openssh-server openssh-client
-  libssl-dev jdupes rdfind
+  libssl-dev jdupes rdfind btrfs-progs
   python3-pyatspi at-spi2-core
 )
 

@@ -13,10 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -269,6 +271,55 @@ TEST_F(Duplicates, hardLinksAreMarkedAndTheCopiesCountOnce) {
     EXPECT_TRUE(g.hasLinks(1));
     EXPECT_FALSE(g.hasLinks(2));
     EXPECT_EQ(g.sharedExtents, (std::vector<std::uint8_t>{0, 0, 0})); // ext4 and tmpfs share none
+}
+
+// Copies that share their blocks (a reflink on Btrfs) are marked, and a plain copy of the same
+// bytes is not: removing a reflinked copy frees little. Needs root, loop devices and
+// mkfs.btrfs (scripts/deps.sh installs btrfs-progs).
+TEST_F(Duplicates, reflinkedCopiesAreMarkedAsSharingTheirBlocks) {
+    if (geteuid() != 0 || access("/sbin/mkfs.btrfs", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and mkfs.btrfs to make a Btrfs file system on a loop device";
+    }
+    const fs::path image = root / "btrfs.img";
+    const fs::path mnt = root / "mnt";
+    fs::create_directories(mnt);
+    { std::ofstream(image).close(); }
+    fs::resize_file(image, std::uintmax_t{160} << 20);
+    const std::string made = "/sbin/mkfs.btrfs -q " + image.string() + " >/dev/null 2>&1";
+    const std::string mount = "mount -o loop " + image.string() + " " + mnt.string() + " 2>&1";
+    if (std::system(made.c_str()) != 0 || std::system(mount.c_str()) != 0) {
+        GTEST_SKIP() << "no Btrfs here (no loop device or no btrfs in the kernel)";
+    }
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { (void)std::system(("umount " + at.string()).c_str()); }
+    } unmount{mnt};
+
+    const std::string bytes = Pattern(4 << 20, 21);
+    Write(mnt / "a", bytes);
+    {
+        const int from = open((mnt / "a").c_str(), O_RDONLY | O_CLOEXEC);
+        const int to = open((mnt / "b").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        ASSERT_EQ(ioctl(to, FICLONE, from), 0) << "FICLONE on Btrfs failed";
+        close(from);
+        close(to);
+    }
+    Write(mnt / "c", bytes); // written afresh: blocks of its own
+    sync();
+
+    FoundFiles files;
+    AddTree(files, mnt);
+    const DuplicateResult result = FindDuplicates(files);
+    ASSERT_EQ(result.groups.size(), 1U);
+    const DuplicateGroup& g = result.groups[0];
+    ASSERT_EQ(g.rows.size(), 3U);
+    std::map<std::string, int> shared;
+    for (std::size_t i = 0; i < g.rows.size(); ++i) {
+        shared[fs::path(files.file(g.rows[i]).FullPath).filename().string()] = g.sharedExtents[i];
+    }
+    EXPECT_EQ(shared, (std::map<std::string, int>{{"a", 1}, {"b", 1}, {"c", 0}}));
 }
 
 // A file that changes between reads (the seam stands for another program writing to it) is

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The window and brontelix-cli at scale, side by side, on trees made here and kept in bench/out/:
-#   bench/scale.sh [ENTRIES...]      (default 1000000; 3000000 and 10000000 take long to make)
+#   bench/scale.sh [--flat-only] [ENTRIES...]   (default 1000000; 3000000 and 10000000 take long
+#                                                to make)
+# --flat-only makes and measures only flat-N: the three trees of 10,000,000 entries need more
+# inodes than a 256 GB ext4 disk has (16.7M), one of them fits.
 # For each ENTRIES: flat-N (N empty files, 1000 to a folder: a search at size 0 lists N rows),
 # one-folder-N (N empty files in one folder) and tree-N (the nested tree of run.sh). Prints one
 # table per ENTRIES: memory per listed row, repeated searches, search time, sorts, export,
@@ -13,6 +16,11 @@ root="$(dirname "$here")"
 source "$root/scripts/deps.sh"
 brontelix_install_deps hyperfine python3 time strace
 
+flat_only=0
+if [ "${1:-}" = "--flat-only" ]; then
+  flat_only=1
+  shift
+fi
 [ $# -gt 0 ] || set -- 1000000
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -76,8 +84,10 @@ for n in "$@"; do
   one="$here/out/one-folder-$n"
   nested="$here/out/tree-$n"
   make_tree flat "$n" "$flat"
-  make_tree one "$n" "$one"
-  make_tree nested "$n" "$nested"
+  if [ "$flat_only" = 0 ]; then
+    make_tree one "$n" "$one"
+    make_tree nested "$n" "$nested"
+  fi
   dir="$here/out/scale-$n"
   rm -rf "$dir"
   mkdir -p "$dir"
@@ -101,21 +111,23 @@ for n in "$@"; do
   } >>"$figures"
   rm -f "$dir/cli.csv"
 
-  echo "-- one folder of $n files"
-  hyperfine --warmup 1 --runs 5 --export-json "$dir/one-folder.json" \
-    -n brontelix "$cli -q -s 0 $one >/dev/null" -n find "find $one -size -1 >/dev/null" >&2
-  python3 - "$dir/one-folder.json" >>"$figures" <<'PY'
+  if [ "$flat_only" = 0 ]; then
+    echo "-- one folder of $n files"
+    hyperfine --warmup 1 --runs 5 --export-json "$dir/one-folder.json" \
+      -n brontelix "$cli -q -s 0 $one >/dev/null" -n find "find $one -size -1 >/dev/null" >&2
+    python3 - "$dir/one-folder.json" >>"$figures" <<'PY'
 import json, sys
 for r in json.load(open(sys.argv[1]))["results"]:
     print(f"=one_{r['command']}_seconds {r['mean']:.3f}")
 PY
 
-  echo "-- system calls, tree-$n"
-  echo "=nested_entries $(find "$nested" -mindepth 1 | wc -l)" >>"$figures"
-  {
-    strace_calls cli "$cli" -q -s 0 "$nested"
-    strace_calls find find "$nested" -size -1
-  } >>"$figures"
+    echo "-- system calls, tree-$n"
+    echo "=nested_entries $(find "$nested" -mindepth 1 | wc -l)" >>"$figures"
+    {
+      strace_calls cli "$cli" -q -s 0 "$nested"
+      strace_calls find find "$nested" -size -1
+    } >>"$figures"
+  fi
 
   echo "-- analysis and system icons, $n rows"
   {

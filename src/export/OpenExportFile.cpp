@@ -6,13 +6,16 @@
 #include "WriteTarget.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -114,8 +117,25 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
     return ::fchmod(fd, old.st_mode & 07777) == 0 && kept;
 }
 
-// Truncates and writes the file itself: a regular file, a character device or a fifo (one
-// without a reader fails at once rather than waiting for one).
+// An unnamed file to stage an export in: beside the target where the folder allows it (same
+// disk, no extra room in memory), else in the temporary folder, else in memory. Being unnamed,
+// nobody can reach it, and it goes when closed.
+int CreateStaging(int dirfd) {
+    int fd = ::openat(dirfd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const char* tmp = std::getenv("TMPDIR");
+        fd = ::open(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC,
+                    0600);
+    }
+    if (fd < 0) {
+        fd = ::memfd_create("brontelix-export", MFD_CLOEXEC);
+    }
+    return fd;
+}
+
+// Writes the file itself: a regular file through a staging file copied into it at the end, a
+// character device or a fifo directly (a fifo without a reader fails at once rather than waiting
+// for one).
 std::unique_ptr<ExportFile> OpenInPlace(const std::string& target, int dirfd,
                                         const std::string& name, const struct stat& folder) {
     // The links were followed by the rule already: a link that appeared since is not followed.
@@ -132,9 +152,6 @@ std::unique_ptr<ExportFile> OpenInPlace(const std::string& target, int dirfd,
         errno = EACCES; // put there by another user since it was looked at
         return nullptr;
     }
-    if (S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
-        return nullptr;
-    }
     if (S_ISBLK(st.st_mode)) {
         errno = ENOTSUP;
         return nullptr;
@@ -142,6 +159,16 @@ std::unique_ptr<ExportFile> OpenInPlace(const std::string& target, int dirfd,
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return nullptr;
+    }
+    if (S_ISREG(st.st_mode)) {
+        UniqueFd staging(CreateStaging(dirfd));
+        std::FILE* stream = staging ? ::fdopen(staging.get(), "w+b") : nullptr;
+        if (stream == nullptr) {
+            return nullptr;
+        }
+        (void)staging.release();
+        return std::make_unique<ExportFile>(target, stream, ExportFile::Temporary{}, false,
+                                            std::move(fd));
     }
     std::FILE* stream = ::fdopen(fd.get(), "wb");
     if (stream == nullptr) {
@@ -205,9 +232,10 @@ std::string ExportTargetPath(std::string_view path, std::string_view wantedExten
     return target;
 }
 
-ExportFile::ExportFile(std::string target, std::FILE* stream, Temporary temporary, bool pipe)
+ExportFile::ExportFile(std::string target, std::FILE* stream, Temporary temporary, bool pipe,
+                       UniqueFd inPlace)
     : m_target(std::move(target)), m_stream(stream), m_temporary(std::move(temporary)),
-      m_pipe(pipe) {}
+      m_pipe(pipe), m_inPlace(std::move(inPlace)) {}
 
 ExportFile::~ExportFile() {
     const int saved = errno;
@@ -251,10 +279,15 @@ bool ExportFile::commit() {
         if (m_error == 0 && std::fflush(m_stream) != 0) {
             fail(errno);
         }
-        // Devices and fifos have nothing to sync.
+        // Devices and fifos have nothing to sync; a staging file is not kept.
         struct stat st {};
         const int fd = fileno(m_stream);
-        if (m_error == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0) {
+        if (m_inPlace) {
+            if (m_error == 0) {
+                (void)copyInPlace(fd);
+            }
+        } else if (m_error == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                   ::fsync(fd) != 0) {
             fail(errno);
         }
         if (std::fclose(m_stream) != 0) {
@@ -267,6 +300,65 @@ bool ExportFile::commit() {
         errno = m_error;
     }
     return m_committed;
+}
+
+bool ExportFile::copyInPlace(int staged) {
+    const int target = m_inPlace.get();
+    if (::ftruncate(target, 0) != 0) {
+        fail(errno);
+        return false;
+    }
+    off_t in = 0;
+    off_t out = 0;
+    for (;;) { // within one file system the kernel copies, or shares, the blocks itself
+        const ssize_t n = ::copy_file_range(staged, &in, target, &out, std::size_t{1} << 30, 0);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+                fail(errno);
+                return false;
+            }
+            std::vector<char> buffer(std::size_t{1} << 20);
+            for (;;) {
+                const ssize_t got = ::pread(staged, buffer.data(), buffer.size(), in);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got < 0) {
+                    fail(errno);
+                    return false;
+                }
+                if (got == 0) {
+                    break;
+                }
+                for (ssize_t done = 0; done < got;) {
+                    const ssize_t put = ::pwrite(target, buffer.data() + done,
+                                                 static_cast<std::size_t>(got - done), out);
+                    if (put < 0 && errno == EINTR) {
+                        continue;
+                    }
+                    if (put <= 0) {
+                        fail(put < 0 ? errno : EIO);
+                        return false;
+                    }
+                    done += put;
+                    out += put;
+                }
+                in += got;
+            }
+            break;
+        }
+    }
+    if (::fsync(target) != 0) {
+        fail(errno);
+        return false;
+    }
+    return true;
 }
 
 bool ExportFile::replaceTarget() {

@@ -8,9 +8,13 @@
 // A symbolic link is followed to the file it names (a dangling one: that file is created), and
 // the link stays; but never a link, nor into a file, that another user put in a sticky,
 // world-writable folder such as /tmp (see WriteTarget.h). The file is written in place instead
-// (truncated, then written) when replacing it would change what it is: it has other hard links, it
-// is a character device or a fifo, or it is writable while its folder is not, or its owner or group
-// could not be kept. A block device, a socket or a folder is refused.
+// when replacing it would change what it is: it has other hard links, it is a character device or
+// a fifo, or it is writable while its folder is not, or its owner or group could not be kept. A
+// regular file written in place gets the export from a staging file of its own (unnamed) once the
+// export is whole, so a failed or cancelled export leaves it as it was too; a device or a fifo is
+// written as the export goes. A block device, a socket or a folder is refused.
+
+#include "UniqueFd.h"
 
 #include <cstdio>
 #include <memory>
@@ -34,8 +38,8 @@ public:
 
     void write(std::string_view bytes);
     // Flushes, syncs and puts the file in place. False when anything failed since opening, with
-    // errno telling why; a file that was being replaced is then as it was, one written in place
-    // is left as far as it was written.
+    // errno telling why; the file is then as it was, unless the failure came while the staged
+    // export was copied into a file written in place, or while a device or fifo was written.
     [[nodiscard]] bool commit();
     // The file that receives the export: the target after its symbolic links.
     [[nodiscard]] const std::string& target() const { return m_target; }
@@ -46,12 +50,16 @@ public:
         std::string targetName; // the target's name in that folder
         int ticket = -1;        // in the signal cleanup table
     };
-    // Made by OpenExportFile; takes `stream` and the temporary's folder.
-    ExportFile(std::string target, std::FILE* stream, Temporary temporary, bool pipe);
+    // Made by OpenExportFile; takes `stream` and the temporary's folder. With `inPlace` (a
+    // regular file written in place), `stream` writes the staging file copied into it at the end.
+    ExportFile(std::string target, std::FILE* stream, Temporary temporary, bool pipe,
+               UniqueFd inPlace = UniqueFd());
 
 private:
     void fail(int error);
     [[nodiscard]] bool replaceTarget();
+    // The staging file `staged` copied over the file written in place, and synced.
+    [[nodiscard]] bool copyInPlace(int staged);
 
     std::string m_target;
     std::FILE* m_stream;
@@ -59,6 +67,7 @@ private:
     bool m_pipe;     // a fifo: a reader that goes away must not end the program
     int m_error = 0; // the first failure
     bool m_committed = false;
+    UniqueFd m_inPlace; // a regular file written in place: the staging file goes into it
 };
 
 // Opens the file that receives an export to `path` (after the extension rule); null when it

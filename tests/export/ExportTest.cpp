@@ -315,7 +315,8 @@ TEST_F(ExportFiles, failuresLeaveTheOldFileAndNoLeftovers) {
 
 // A progress report that answers false cancels the export at once, in every format: the
 // writer gives ECANCELED, the file it was replacing is as it was, and nothing is left behind.
-// Reports come every 4096 rows and once at the end; an export that goes on writes it all.
+// So too for a file with another hard link, which is written in place. Reports come every 4096
+// rows and once at the end; an export that goes on writes it all.
 TEST_F(ExportFiles, progressCancelsAndLeavesTheOldFile) {
     constexpr std::size_t kRows = 5000;
     FileList many;
@@ -327,31 +328,42 @@ TEST_F(ExportFiles, progressCancelsAndLeavesTheOldFile) {
         std::size_t cancelAt; // the report that answers false; 0: none does
         std::vector<std::size_t> reports;
     } cases[] = {{4096, {4096}}, {kRows, {4096, kRows}}, {0, {4096, kRows}}};
-    for (const Format& f : kWrittenFormats) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(f.name) + " cancelled at " + std::to_string(c.cancelAt));
-            const fs::path old = dir / (std::string("old") + f.extension);
-            std::ofstream(old) << "the previous export";
-            ExportInput in = Input(many, true, false);
-            std::vector<std::size_t> reports;
-            in.progress = [&](std::size_t written) {
-                reports.push_back(written);
-                return written != c.cancelAt;
-            };
-            errno = 0;
-            const bool written = WriteExport(old.string(), f.format, f.encoding, in);
-            const int error = errno;
-            EXPECT_EQ(reports, c.reports);
-            if (c.cancelAt != 0) {
-                EXPECT_FALSE(written);
-                EXPECT_EQ(error, ECANCELED);
-                EXPECT_EQ(Slurp(old), "the previous export");
-            } else {
-                EXPECT_TRUE(written);
-                EXPECT_GT(Slurp(old).size(), kRows * 4);
+    for (const bool linked : {false, true}) {
+        for (const Format& f : kWrittenFormats) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(f.name) + " cancelled at " + std::to_string(c.cancelAt) +
+                             (linked ? ", hard-linked" : ""));
+                const fs::path old = dir / (std::string("old") + f.extension);
+                std::ofstream(old) << "the previous export";
+                const fs::path link = dir / "link";
+                if (linked) {
+                    fs::create_hard_link(old, link);
+                }
+                ExportInput in = Input(many, true, false);
+                std::vector<std::size_t> reports;
+                in.progress = [&](std::size_t written) {
+                    reports.push_back(written);
+                    return written != c.cancelAt;
+                };
+                errno = 0;
+                const bool written = WriteExport(old.string(), f.format, f.encoding, in);
+                const int error = errno;
+                EXPECT_EQ(reports, c.reports);
+                if (c.cancelAt != 0) {
+                    EXPECT_FALSE(written);
+                    EXPECT_EQ(error, ECANCELED);
+                    EXPECT_EQ(Slurp(old), "the previous export");
+                } else {
+                    EXPECT_TRUE(written);
+                    EXPECT_GT(Slurp(old).size(), kRows * 4);
+                }
+                if (linked) {
+                    EXPECT_TRUE(fs::equivalent(old, link));
+                    fs::remove(link);
+                }
+                EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+                fs::remove(old);
             }
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-            fs::remove(old);
         }
     }
 }

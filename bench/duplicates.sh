@@ -61,7 +61,7 @@ brontelix=("$cli" -q -s 0 --duplicates "$tree")
 jdupes=(jdupes -r -q "$tree")
 rdfind=(rdfind -dryrun true -outputname "$results/rdfind.txt" "$tree")
 
-"$cli" -s 0 --duplicates "$tree" 2>&1 >/dev/null | grep -E '^(duplicate groups|copies take|read):'
+"$cli" --lang en -s 0 --duplicates "$tree" 2>&1 >/dev/null | grep -E '^(Groups|Read):'
 
 join() { local IFS=' '; echo "$*"; }
 # Warm: every file in the page cache before each run (brontelix drops only the pages that its

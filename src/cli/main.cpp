@@ -142,8 +142,8 @@ private:
 // on standard error.
 class DuplicateListing {
 public:
-    DuplicateListing(PrintFormat format, bool showProgress)
-        : m_format(format), m_show(showProgress) {}
+    DuplicateListing(PrintFormat format, bool showProgress, int lang, const Locale& locale)
+        : m_format(format), m_show(showProgress), m_lang(lang), m_locale(locale) {}
 
     // `rows` null: every row.
     void find(const FoundFiles& found, const std::vector<std::uint32_t>* rows = nullptr) {
@@ -162,10 +162,11 @@ public:
             (void)WriteFully(STDERR_FILENO, "\r\033[K");
         }
         for (const DuplicateProblem& p : m_result.problems) {
-            Diagnose((p.kind == DuplicateProblemKind::Changed
-                          ? std::string("changed while compared, left out: ")
-                          : "cannot be read, left out (" + ErrorText(p.error) + "): ") +
-                     found.fullPath(p.row));
+            const std::string path = found.fullPath(p.row);
+            Diagnose(p.kind == DuplicateProblemKind::Changed
+                         ? std::string(LanguageText(RowDuplicateChanged, m_lang)) + path
+                         : std::string(LanguageText(RowDuplicateUnreadable, m_lang)) + path + ": " +
+                               ErrorText(p.error));
         }
     }
 
@@ -207,17 +208,9 @@ public:
         for (const DuplicateGroup& g : m_result.groups) {
             copies += g.copiesBytes();
         }
-        std::string text = "duplicate groups: " + std::to_string(m_result.groups.size()) +
-                           "\ncopies take: " + std::to_string(copies) +
-                           " bytes\nread: " + std::to_string(m_result.bytesRead) + " bytes";
-        if (copies > 0) {
-            char ratio[32];
-            (void)std::snprintf(ratio, sizeof ratio, "%.2f",
-                                static_cast<double>(m_result.bytesRead) /
-                                    static_cast<double>(copies));
-            text += std::string(" (") + ratio + " per byte of copies)";
-        }
-        return text + "\n";
+        return DuplicatesSummaryText(m_result.groups.size(), copies,
+                                     static_cast<std::int64_t>(m_result.bytesRead), m_lang,
+                                     m_locale);
     }
 
 private:
@@ -227,16 +220,22 @@ private:
             return;
         }
         m_last = now;
-        const std::string line = "\rcomparing: " + std::to_string(p.bytesRead >> 20) + " of " +
-                                 std::to_string(p.bytesToRead >> 20) + " MiB read\033[K";
-        m_shown = WriteFully(STDERR_FILENO, line);
+        const double seconds = std::chrono::duration<double>(now - m_start).count();
+        const std::string head = DuplicatesProgressText(static_cast<std::int64_t>(p.bytesRead),
+                                                        static_cast<std::int64_t>(p.bytesToRead),
+                                                        seconds, m_lang, m_locale);
+        // The last column is left free, so that \r can overwrite the row.
+        m_shown = WriteFully(STDERR_FILENO, ProgressLine(head, "", TerminalColumns() - 1));
         m_show = m_shown;
     }
 
     PrintFormat m_format;
     bool m_show;
     bool m_shown = false;
-    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+    int m_lang;
+    const Locale& m_locale;
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_last = m_start;
     DuplicateResult m_result;
 };
 
@@ -282,7 +281,7 @@ int DuplicatesOfList(const CliOptions& o, FoundFiles& found, int lang, const Loc
     if (InterruptRequested()) {
         return 130;
     }
-    DuplicateListing duplicates(o.print, !o.quiet && isatty(STDERR_FILENO));
+    DuplicateListing duplicates(o.print, !o.quiet && isatty(STDERR_FILENO), lang, locale);
     duplicates.find(found, &local);
     duplicates.print(found, listing);
     if (listing.state() == ListingOutput::State::Failed) {
@@ -457,7 +456,7 @@ int main(int argc, char** argv) {
     std::optional<DuplicateListing> duplicates;
     if (o.duplicates && !InterruptRequested()) {
         (void)progress.clear();
-        duplicates.emplace(o.print, !o.quiet && isatty(STDERR_FILENO));
+        duplicates.emplace(o.print, !o.quiet && isatty(STDERR_FILENO), lang, locale);
         duplicates->find(found);
         duplicates->print(found, listing);
     }

@@ -1430,6 +1430,13 @@ constexpr Row kTable[] = {
      .uk = "Груп: %1, копії займають %2",
      .be = "Груп: %1, копіі займаюць %2",
      .pl = "Grup: %1, kopie zajmują %2"},
+    {.row = RowDuplicatesRead,
+     .en = "Read: %1, %2 per byte of copies",
+     .ru = "Прочитано: %1, %2 на байт копий",
+     .de = "Gelesen: %1, %2 je Byte der Kopien",
+     .uk = "Прочитано: %1, %2 на байт копій",
+     .be = "Прачытана: %1, %2 на байт копій",
+     .pl = "Odczytano: %1, %2 na bajt kopii"},
 };
 
 constexpr bool EachRowAtItsPlace() {

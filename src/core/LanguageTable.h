@@ -212,6 +212,9 @@ enum LangRow : int {
     RowSharedExtentsMark,     // after a path: shares its blocks with another file
     RowDuplicateKeptChanged,  // before the groups left whole: the kept copy changed
     RowDuplicatesSummary,     // %1 groups, %2 the space their copies take
+    // %1 the bytes read, %2 the bytes read per byte of copies; with no copies the text up to
+    // and with %1 stands alone.
+    RowDuplicatesRead,
     LanguageRowCount,
 };
 

@@ -3,6 +3,7 @@
 #include "AsciiCase.h"
 #include "LanguageTable.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -186,12 +187,15 @@ std::string StatusCountText(std::int64_t count, int lang) {
     return std::string(LanguageText(RowFiles, lang)) + std::to_string(count);
 }
 
+std::string SizeWithBytesText(std::int64_t bytes, int lang, const Locale& locale) {
+    return FormatFixed2(static_cast<double>(bytes) / BytesPerMiB, locale) +
+           std::string(LanguageText(RowStatusMiB, lang)) + " (" + FormatGrouped(bytes, locale) +
+           std::string(LanguageText(RowStatusBytes, lang)) + ")";
+}
+
 std::string StatusTotalText(std::int64_t totalBytes, int lang, const Locale& locale) {
     return std::string(LanguageText(RowTotalSize, lang)) +
-           FormatFixed2(static_cast<double>(totalBytes) / BytesPerMiB, locale) +
-           std::string(LanguageText(RowStatusMiB, lang)) + " (" +
-           FormatGrouped(totalBytes, locale) + std::string(LanguageText(RowStatusBytes, lang)) +
-           ")";
+           SizeWithBytesText(totalBytes, lang, locale);
 }
 
 std::string StatusStartTotalText(int lang) {
@@ -225,6 +229,61 @@ std::string SizeToText(bool inMiB, bool withTab, std::int64_t bytes, int lang,
         text += '\t';
     }
     return text;
+}
+
+std::string ArgText(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const std::size_t n =
+            i + 1 < pattern.size() ? static_cast<std::size_t>(pattern[i + 1] - '1') : args.size();
+        if (pattern[i] == '%' && n < args.size()) {
+            text += *(args.begin() + n);
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
+std::string DurationText(std::int64_t seconds) {
+    seconds = std::max<std::int64_t>(seconds, 0);
+    const auto two = [](std::int64_t n) { return Pad(static_cast<int>(n), 2); };
+    if (seconds >= 3600) {
+        return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" +
+               two(seconds % 60);
+    }
+    return std::to_string(seconds / 60) + ":" + two(seconds % 60);
+}
+
+std::string DuplicatesSummaryText(std::size_t groups, std::int64_t copiesBytes,
+                                  std::int64_t bytesRead, int lang, const Locale& locale) {
+    std::string text =
+        ArgText(LanguageText(RowDuplicatesSummary, lang),
+                {std::to_string(groups), SizeWithBytesText(copiesBytes, lang, locale)}) +
+        "\n";
+    const std::string read = SizeWithBytesText(bytesRead, lang, locale);
+    std::string_view pattern = LanguageText(RowDuplicatesRead, lang);
+    if (copiesBytes <= 0) {
+        // Nothing to share the reading among: only the bytes read.
+        pattern = pattern.substr(0, pattern.find("%1") + 2);
+        return text + ArgText(pattern, {read}) + "\n";
+    }
+    const double perByte = static_cast<double>(bytesRead) / static_cast<double>(copiesBytes);
+    return text + ArgText(pattern, {read, FormatFixed2(perByte, locale)}) + "\n";
+}
+
+std::string DuplicatesProgressText(std::int64_t bytesRead, std::int64_t bytesToRead, double seconds,
+                                   int lang, const Locale& locale) {
+    const auto read = static_cast<double>(bytesRead);
+    const double rate = seconds > 0 ? read / seconds : 0;
+    const auto left =
+        rate > 0 ? static_cast<std::int64_t>(static_cast<double>(bytesToRead - bytesRead) / rate)
+                 : std::int64_t{0};
+    return ArgText(LanguageText(RowFindingDuplicates, lang),
+                   {ListSizeText(bytesRead, lang, locale), ListSizeText(bytesToRead, lang, locale),
+                    ListSizeText(static_cast<std::int64_t>(rate), lang, locale),
+                    DurationText(left)});
 }
 
 std::string BalloonText(std::int64_t count, std::int64_t totalBytes, int lang,

@@ -6,6 +6,7 @@
 #include "TDateTime.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@
 
 inline constexpr double BytesPerMiB = 1024.0 * 1024.0;
 
+// A size as the status bar's total shows it: "1177.38 MiB (1,234,567,890 B)".
+[[nodiscard]] std::string SizeWithBytesText(std::int64_t bytes, int lang, const Locale& locale);
+
 // Status bar: "Files: 12" and "Total size: 1177.38 MiB (1,234,567,890 B)".
 [[nodiscard]] std::string StatusCountText(std::int64_t count, int lang);
 [[nodiscard]] std::string StatusTotalText(std::int64_t totalBytes, int lang, const Locale& locale);
@@ -34,6 +38,28 @@ inline constexpr double BytesPerMiB = 1024.0 * 1024.0;
 // whole number reaches; followed by a TAB when withTab.
 [[nodiscard]] std::string SizeToText(bool inMiB, bool withTab, std::int64_t bytes, int lang,
                                      const Locale& locale);
+
+// `pattern` with each of %1..%9 replaced by that argument, in one pass (an argument's own "%2"
+// stays as it is); a number without its argument stays too. The window's QString::arg for the
+// texts below the windows.
+[[nodiscard]] std::string ArgText(std::string_view pattern,
+                                  std::initializer_list<std::string_view> args);
+
+// A span of time as m:ss, or h:mm:ss from an hour on: "0:07", "12:30", "1:02:03"; a negative
+// span counts as none.
+[[nodiscard]] std::string DurationText(std::int64_t seconds);
+
+// The summary of a search for duplicates, two lines, each ended by a line feed:
+// "Groups: 2, copies take 0.95 MiB (1,000,000 B)" and
+// "Read: 1.81 MiB (1,896,608 B), 1.90 per byte of copies" (without the share when no copies).
+[[nodiscard]] std::string DuplicatesSummaryText(std::size_t groups, std::int64_t copiesBytes,
+                                                std::int64_t bytesRead, int lang,
+                                                const Locale& locale);
+
+// A search for duplicates on its way, `seconds` after it began: "Finding duplicates: 12.00 MiB
+// of 470.00 MiB, 150.00 MiB/s, 0:03 left"; rate and time left are 0 until something is read.
+[[nodiscard]] std::string DuplicatesProgressText(std::int64_t bytesRead, std::int64_t bytesToRead,
+                                                 double seconds, int lang, const Locale& locale);
 
 // Balloon at the end of a search: "Found 12 files\nTotal size: 1.50 GiB".
 [[nodiscard]] std::string BalloonText(std::int64_t count, std::int64_t totalBytes, int lang,

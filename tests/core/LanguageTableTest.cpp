@@ -336,6 +336,11 @@ TEST(LanguageTableTest, TextsThatTakeAValueTakeItInEveryLanguage) {
         }
         EXPECT_EQ(CountOf(LanguageText(RowAndMore, lang), "%1"), 1u);
         EXPECT_EQ(CountOf(LanguageText(RowAndMore, lang), "%"), 1u);
+        // Without copies only the part up to the bytes read is shown: it must say all.
+        const std::string_view read = LanguageText(RowDuplicatesRead, lang);
+        EXPECT_EQ(CountOf(read, "%"), 2u);
+        EXPECT_LT(read.find("%1"), read.find("%2"));
+        EXPECT_TRUE(read.substr(read.find("%1")).starts_with("%1, ")) << read;
     }
     EXPECT_EQ(LanguageText(RowAttributesNone, LangGerman), "keine");
     EXPECT_EQ(LanguageText(RowMenuCopyName, LangPolish), "Kopiuj &nazwę");

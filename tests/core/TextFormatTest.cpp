@@ -60,6 +60,56 @@ TEST(TextFormat, statusBarTexts) {
     EXPECT_EQ(FormatGrouped(INT64_MIN, English()), "-9,223,372,036,854,775,808");
 }
 
+TEST(TextFormat, argumentsFillTheirPlacesOnce) {
+    const struct {
+        std::string_view pattern;
+        std::initializer_list<std::string_view> args;
+        std::string_view text;
+    } cases[] = {
+        {"Groups: %1, copies take %2", {"2", "1 MiB"}, "Groups: 2, copies take 1 MiB"},
+        {"noch %2 von %1", {"a", "b"}, "noch b von a"},
+        {"%1 and %2", {"%2", "x"}, "%2 and x"}, // an argument is not read again
+        {"%1, %3 and 100%", {"a", "b"}, "a, %3 and 100%"},
+        {"%", {"a"}, "%"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ArgText(c.pattern, c.args), c.text) << c.pattern;
+    }
+}
+
+TEST(TextFormat, durationIsMinutesAndSecondsOrHoursFirst) {
+    const std::pair<std::int64_t, std::string_view> cases[] = {
+        {0, "0:00"},       {7, "0:07"},       {750, "12:30"},        {3599, "59:59"},
+        {3600, "1:00:00"}, {3723, "1:02:03"}, {360000, "100:00:00"}, {-5, "0:00"},
+    };
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(DurationText(seconds), text) << seconds;
+    }
+}
+
+TEST(TextFormat, duplicatesSummaryAndProgress) {
+    EXPECT_EQ(SizeWithBytesText(1234567890, LangEnglish, Comma()), "1177,38 MiB (1.234.567.890 B)");
+    EXPECT_EQ(DuplicatesSummaryText(2, 1000000, 1896608, LangEnglish, English()),
+              "Groups: 2, copies take 0.95 MiB (1,000,000 B)\n"
+              "Read: 1.81 MiB (1,896,608 B), 1.90 per byte of copies\n");
+    EXPECT_EQ(DuplicatesSummaryText(2, 1000000, 1896608, LangGerman, Comma()),
+              "Gruppen: 2, Kopien belegen 0,95 MiB (1.000.000 B)\n"
+              "Gelesen: 1,81 MiB (1.896.608 B), 1,90 je Byte der Kopien\n");
+    // No copies: the bytes read, and no share of them.
+    EXPECT_EQ(DuplicatesSummaryText(0, 0, 65536, LangPolish, English()),
+              "Grup: 0, kopie zajmują 0.00 MiB (0 B)\nOdczytano: 0.06 MiB (65,536 B)\n");
+    EXPECT_EQ(DuplicatesSummaryText(0, 0, 0, LangRussian, Comma()),
+              "Групп: 0, копии занимают 0,00 МиБ (0 Б)\nПрочитано: 0,00 МиБ (0 Б)\n");
+
+    // 12 MiB in 4 s of 600 MiB: 3 MiB/s, 196 s left.
+    EXPECT_EQ(DuplicatesProgressText(12 * MiB, 600 * MiB, 4.0, LangEnglish, English()),
+              "Finding duplicates: 12.00 MiB of 600.00 MiB, 3.00 MiB/s, 3:16 left");
+    EXPECT_EQ(DuplicatesProgressText(12 * MiB, 600 * MiB, 4.0, LangGerman, Comma()),
+              "Duplikatsuche: 12,00 MiB von 600,00 MiB, 3,00 MiB/s, noch 3:16");
+    EXPECT_EQ(DuplicatesProgressText(0, 600 * MiB, 0.0, LangEnglish, English()),
+              "Finding duplicates: 0.00 MiB of 600.00 MiB, 0.00 MiB/s, 0:00 left");
+}
+
 TEST(TextFormat, listSizeIsAlwaysMiB) {
     EXPECT_EQ(ListSizeText(MiB, LangEnglish, English()), "1.00 MiB");
     EXPECT_EQ(ListSizeText(5 * GiB, LangEnglish, English()), "5120.00 MiB");

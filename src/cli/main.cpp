@@ -271,11 +271,13 @@ int DuplicatesOfList(const CliOptions& o, FoundFiles& found, int lang, const Loc
         if (found.row(i).inode != 0) {
             local.push_back(static_cast<std::uint32_t>(i));
         } else if (!o.quiet) {
-            Diagnose((found.host(i).empty() || found.host(i) == here
-                          ? std::string("not the file listed, left out: ")
-                          : "on " + TerminalSafe(std::string(found.host(i))) +
-                                ", not on this machine, left out: ") +
-                     TerminalSafe(found.fullPath(i)));
+            // The details panel's words for such a row.
+            Diagnose(found.host(i).empty() || found.host(i) == here
+                         ? std::string(LanguageText(RowFileNotAsListed, lang)) +
+                               TerminalSafe(found.fullPath(i))
+                         : std::string(LanguageText(RowFileOnOtherHost, lang)) +
+                               TerminalSafe(std::string(found.host(i))) + ": " +
+                               TerminalSafe(found.fullPath(i)));
         }
     }
     if (InterruptRequested()) {

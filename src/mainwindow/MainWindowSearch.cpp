@@ -199,6 +199,7 @@ void TMainForm::TakeFound() {
     if (m_run->ended()) {
         m_batchTimer->stop();
         m_run.reset();
+        Model->dropSpareIndex();
         // The walkers' batches went through heaps of their own: give back what they left.
         malloc_trim(0);
         FinishSearch();

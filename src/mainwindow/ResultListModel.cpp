@@ -68,6 +68,52 @@ int ResultListModel::rowOfFile(std::uint32_t fileRow) const {
     return at == m_order.end() ? -1 : static_cast<int>(at - m_order.begin());
 }
 
+// The index of shown rows doubles as rows stream in. At ten million rows the doubled buffer is
+// 64 MB, and the page faults that zero it (on first touch, as the rows are copied over) held
+// the GUI thread for about 150 ms. So once the index is mostly full, its next buffer is made and
+// touched on a pool thread; the GUI thread then only copies into memory that is there already.
+// If the buffer is not ready in time, the index grows as any vector does.
+struct ResultListModel::SpareIndex {
+    std::mutex mutex;
+    std::vector<std::uint32_t> rows; // empty, with its capacity faulted in
+    bool ready = false;
+};
+
+void ResultListModel::reserveOrder(std::size_t needed) {
+    const std::size_t capacity = m_order.capacity();
+    if (needed <= capacity) {
+        if (!m_spare && capacity >= m_spareIndexFrom && needed > capacity / 4 * 3) {
+            auto spare = std::make_shared<SpareIndex>();
+            m_spare = spare;
+            QThreadPool::globalInstance()->start([spare, size = 2 * capacity] {
+                std::vector<std::uint32_t> rows(size); // written: its pages are faulted in
+                rows.clear();                          // the capacity and the pages stay
+                const std::lock_guard lock(spare->mutex);
+                spare->rows = std::move(rows);
+                spare->ready = true;
+            });
+        }
+        return;
+    }
+    std::vector<std::uint32_t> next;
+    if (m_spare) {
+        const std::lock_guard lock(m_spare->mutex);
+        if (m_spare->ready) {
+            next.swap(m_spare->rows);
+        }
+    }
+    m_spare.reset();
+    if (next.capacity() < needed) {
+        return; // not ready: m_order grows on its own
+    }
+    next.assign(m_order.begin(), m_order.end());
+    m_order.swap(next);
+}
+
+void ResultListModel::dropSpareIndex() {
+    m_spare.reset();
+}
+
 void ResultListModel::appendBatch(const FoundBatch& batch) {
     if (batch.empty()) {
         return;
@@ -90,6 +136,7 @@ void ResultListModel::appendBatch(const FoundBatch& batch) {
         return;
     }
     const int first = static_cast<int>(m_order.size());
+    reserveOrder(m_order.size() + added);
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
     for (std::size_t i = stored; i < m_files->size(); ++i) {
         if (shown(static_cast<std::uint32_t>(i))) {
@@ -146,6 +193,7 @@ void ResultListModel::clear() {
     std::vector<std::uint32_t>().swap(m_all);
     m_classFilter = NoClassFilter;
     m_classTotals = NoClassTotals();
+    m_spare.reset();
     endResetModel();
     // Large blocks went back to the system when freed; this returns what the small ones left.
     malloc_trim(0);

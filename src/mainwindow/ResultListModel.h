@@ -27,6 +27,9 @@ public:
 
     // Appends a whole batch with one row insertion.
     void appendBatch(const FoundBatch& batch);
+    // No more rows are coming for a while (a search ended): lets go of memory kept ready for
+    // the index to grow into.
+    void dropSpareIndex();
     // Empties the list and gives its memory back.
     void clear();
     // Shows `files` (a whole list, e.g. one read back from a file) in their stored order, in
@@ -43,6 +46,8 @@ public:
     [[nodiscard]] bool sort(int code, bool registeredIconsInUse);
     [[nodiscard]] bool sorting() const { return m_sortsRunning > 0; }
     void setBackgroundSortFrom(std::size_t rows) { m_backgroundSortFrom = rows; }
+    // From which capacity of the index its next buffer is made ready aside (tests lower it).
+    void setSpareIndexFrom(std::size_t rows) { m_spareIndexFrom = rows; }
     [[nodiscard]] std::size_t backgroundSortFrom() const { return m_backgroundSortFrom; }
 
     // The file of a row as a record of its own; nullopt outside the list.
@@ -86,6 +91,9 @@ signals:
 
 private:
     struct SortJob;
+    struct SpareIndex;
+    // Room in m_order for `needed` rows; see SpareIndex.
+    void reserveOrder(std::size_t needed);
     void showSorted(std::uint64_t generation, std::size_t storedRows,
                     std::vector<std::uint32_t> sortedOrder);
 
@@ -109,7 +117,9 @@ private:
     std::uint64_t m_generation =
         0; // counts sorts and clears: a late result of an older one is dropped
     int m_sortsRunning = 0;
-    std::shared_ptr<SortJob> m_job; // how a pool thread reaches this model, while it lives
+    std::shared_ptr<SortJob> m_job;      // how a pool thread reaches this model, while it lives
+    std::shared_ptr<SpareIndex> m_spare; // the index's next buffer, made on a pool thread
+    std::size_t m_spareIndexFrom = std::size_t{1} << 20; // below, faulting it in costs little
     std::function<QString(const FileInfo&)> m_accessibleText;
     std::function<QString(const FileInfo&)> m_accessibleDescription;
 };

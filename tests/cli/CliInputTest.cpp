@@ -209,9 +209,10 @@ TEST_F(CliInput, duplicatesOfAListAreThoseOfTheFilesStillHere) {
     EXPECT_NE(mixed.out.find("/dup/a.bin"), std::string::npos);
     EXPECT_NE(mixed.out.find("/dup/b.bin"), std::string::npos);
     EXPECT_EQ(mixed.out.find("/dup/c.bin"), std::string::npos);
-    EXPECT_NE(mixed.err.find("not the file listed, left out: " + dup + "/c.bin"), std::string::npos)
+    EXPECT_NE(mixed.err.find("The file there is no longer the one listed: " + dup + "/c.bin"),
+              std::string::npos)
         << mixed.err;
-    EXPECT_NE(mixed.err.find("on far-away, not on this machine, left out: " + dup + "/a.bin"),
+    EXPECT_NE(mixed.err.find("The file is on another machine: far-away: " + dup + "/a.bin"),
               std::string::npos)
         << mixed.err;
 }

@@ -654,6 +654,33 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // The index grows into a buffer made ready on a pool thread, or on its own when that is
+    // not ready in time: either way every row stays, in its place.
+    void theIndexGrowsWithoutLosingARow() {
+        for (const bool waitForSpare : {true, false}) {
+            ResultListModel model;
+            model.setSpareIndexFrom(4);
+            int next = 0;
+            for (int batch = 1; batch <= 60; ++batch) {
+                std::vector<FileInfo> files;
+                for (int i = 0; i < batch; ++i, ++next) {
+                    const std::string name = std::to_string(next);
+                    files.emplace_back("/d/" + name, name, next, Video, -1, 255, 0, 0, 0);
+                }
+                model.appendBatch(FoundBatch(files));
+                if (waitForSpare) {
+                    QThreadPool::globalInstance()->waitForDone();
+                }
+            }
+            QCOMPARE(model.rowCount(), next);
+            for (int r = 0; r < next; ++r) {
+                QCOMPARE(model.order()[static_cast<std::size_t>(r)], static_cast<std::uint32_t>(r));
+                QCOMPARE(WindowDriver::FileOf(model, r).FileSize, std::int64_t{r});
+            }
+            model.dropSpareIndex();
+        }
+    }
+
     // A long list is sorted on a pool thread; what happens to the list before the result is
     // shown (rows found, rows trashed, a newer sort, a new search) is met, never undone.
     void longSortsRunAsideAndMeetWhatHappenedMeanwhile() {

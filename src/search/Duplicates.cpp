@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <openssl/evp.h>
+#include <span>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -39,10 +40,17 @@ struct Candidate {
     Digest digest{};
     bool failed = false;
     bool shared = false;
-    // The one other file of its size and edges: the two are compared byte for byte instead of
-    // hashed (set on the first of the two only).
-    Candidate* partner = nullptr;
+    // The files of its size and edges, itself first, when they are few: they are compared with
+    // one another byte for byte instead of hashed (set on the first of them only).
+    std::span<Candidate* const> together;
+    // Compared, and found equal to some but not all of the others that are equal among
+    // themselves too: two groups, with one edge digest; hashed whole to tell them apart.
+    bool rehash = false;
 };
+
+// At most this many files of one size and edges are compared with one another in step (a piece
+// of each in memory at once); more are hashed.
+constexpr std::size_t kMostCompared = 8;
 
 // The disk that holds a device (major << 32 | minor): partitions of one disk are one disk.
 std::string DiskKeyOf(std::uint64_t device) {
@@ -92,10 +100,10 @@ private:
     UniqueFd openFound(Candidate& c);
     // After its reads: a read error, or a file changed meanwhile, fails `c` and is reported.
     void checkAfterRead(Candidate& c, int fd, bool ok, int error, bool whole);
-    // The whole of two files compared, up to the first difference: both fail quietly when
-    // they differ.
-    void compareFiles(Candidate& a, Candidate& b, std::vector<char>& bufferA,
-                      std::vector<char>& bufferB, std::mutex& disk);
+    // The whole of a few files compared piece by piece: a file that no other matches leaves
+    // quietly at its first difference, and is read no further.
+    void compareFiles(std::span<Candidate* const> files, std::vector<std::vector<char>>& buffers,
+                      std::mutex& disk);
     bool readHash(int fd, std::uint32_t row, std::int64_t from, std::int64_t length,
                   std::vector<char>& buffer, const std::function<void(const char*, size_t)>& use,
                   DiskTurn& turn, int& error);
@@ -246,44 +254,91 @@ void Reader::checkAfterRead(Candidate& c, int fd, bool ok, int error, bool whole
     }
 }
 
-void Reader::compareFiles(Candidate& a, Candidate& b, std::vector<char>& bufferA,
-                          std::vector<char>& bufferB, std::mutex& disk) {
-    UniqueFd fa = openFound(a);
-    UniqueFd fb = openFound(b);
-    if (!fa || !fb) {
-        return; // the other one is left without a partner
+void Reader::compareFiles(std::span<Candidate* const> files,
+                          std::vector<std::vector<char>>& buffers, std::mutex& disk) {
+    struct Member {
+        Candidate* c;
+        UniqueFd fd;
+        std::uint32_t row;
+        int error = 0;
+        bool ok = true;
+    };
+    std::vector<Member> members;
+    for (Candidate* c : files) {
+        if (UniqueFd fd = openFound(*c)) {
+            members.push_back({c, std::move(fd), m_linkRows[c->firstLink]});
+        }
     }
-    const std::uint32_t rowA = m_linkRows[a.firstLink];
-    const std::uint32_t rowB = m_linkRows[b.firstLink];
+    if (members.size() < 2) {
+        return; // no other left to compare with
+    }
+    buffers.resize(members.size());
+    for (std::vector<char>& b : buffers) {
+        b.resize(m_options.readSize);
+    }
     DiskTurn turn;
     turn.disk = &disk;
     const auto nothing = [](const char*, size_t) {};
-    int errorA = 0;
-    int errorB = 0;
-    bool okA = true;
-    bool okB = true;
-    bool equal = true;
-    for (std::int64_t from = 0; from < a.size && equal;) {
+    const std::int64_t size = members[0].c->size;
+    // Sets of members equal so far (indexes into `members`); a set of one is done with.
+    std::vector<std::vector<std::size_t>> equal(1);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        equal[0].push_back(i);
+    }
+    for (std::int64_t from = 0; from < size && !equal.empty() && !cancelled();) {
         const std::int64_t piece =
-            std::min<std::int64_t>(a.size - from, static_cast<std::int64_t>(bufferA.size()));
-        okA = readHash(fa.get(), rowA, from, piece, bufferA, nothing, turn, errorA);
-        okB = okA && readHash(fb.get(), rowB, from, piece, bufferB, nothing, turn, errorB);
-        if (!okA || !okB) {
-            break;
+            std::min<std::int64_t>(size - from, static_cast<std::int64_t>(m_options.readSize));
+        std::vector<std::vector<std::size_t>> next;
+        for (const std::vector<std::size_t>& set : equal) {
+            std::vector<std::size_t> read;
+            for (const std::size_t i : set) {
+                Member& m = members[i];
+                m.ok = readHash(m.fd.get(), m.row, from, piece, buffers[i], nothing, turn, m.error);
+                if (m.ok) {
+                    read.push_back(i);
+                } else {
+                    checkAfterRead(*m.c, m.fd.get(), false, m.error, false);
+                }
+            }
+            // Split by this piece's bytes: each file joins the first set whose bytes it has.
+            std::vector<std::vector<std::size_t>> split;
+            for (const std::size_t i : read) {
+                auto same = std::find_if(split.begin(), split.end(), [&](const auto& s) {
+                    return std::memcmp(buffers[s[0]].data(), buffers[i].data(),
+                                       static_cast<std::size_t>(piece)) == 0;
+                });
+                if (same == split.end()) {
+                    split.push_back({i});
+                } else {
+                    same->push_back(i);
+                }
+            }
+            for (std::vector<std::size_t>& s : split) {
+                if (s.size() >= 2) {
+                    next.push_back(std::move(s));
+                } else {
+                    // Equal to none: no duplicate, and no problem unless it changed meanwhile.
+                    Member& m = members[s[0]];
+                    checkAfterRead(*m.c, m.fd.get(), true, 0, false);
+                    m.c->failed = true;
+                }
+            }
         }
-        equal = std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(piece)) == 0;
+        equal.swap(next);
         from += piece;
     }
-    // Files that differ are no pair: what was not read of them is not to be read any more.
-    checkAfterRead(a, fa.get(), okA, errorA, equal);
-    if (okA) {
-        checkAfterRead(b, fb.get(), okB, errorB, equal);
-    } else {
-        b.failed = true;
+    if (cancelled()) {
+        for (Member& m : members) {
+            m.c->failed = true;
+        }
+        return;
     }
-    if (!equal) {
-        a.failed = true;
-        b.failed = true;
+    for (const std::vector<std::size_t>& set : equal) {
+        for (const std::size_t i : set) {
+            Member& m = members[i];
+            checkAfterRead(*m.c, m.fd.get(), true, 0, true);
+            m.c->rehash = equal.size() > 1;
+        }
     }
 }
 
@@ -341,12 +396,11 @@ void Reader::run(std::vector<Candidate*>& items, bool whole) {
         std::atomic<std::size_t>& next = *nexts.back();
         const auto readDisk = [this, &items, &disk, &next, end, whole] {
             std::vector<char> buffer(whole ? m_options.readSize : kEdge);
-            std::vector<char> partnerBuffer;
+            std::vector<std::vector<char>> comparing;
             for (std::size_t i = next++; i < end && !cancelled(); i = next++) {
                 Candidate& c = *items[i];
-                if (whole && c.partner != nullptr) {
-                    partnerBuffer.resize(buffer.size());
-                    compareFiles(c, *c.partner, buffer, partnerBuffer, disk);
+                if (whole && !c.together.empty()) {
+                    compareFiles(c.together, comparing, disk);
                 } else {
                     hashFile(c, whole, buffer, disk);
                 }
@@ -516,8 +570,8 @@ DuplicateResult FindDuplicates(const FoundFiles& files, std::vector<std::uint32_
             done.push_back(c);
         }
     }
-    // A size and edges that only two files share: those two are compared with each other, which
-    // is exact and costs no hashing; three or more are hashed.
+    // A size and edges that a few files share: those are compared with one another, which is
+    // exact and costs no hashing; more are hashed.
     std::vector<Candidate*> jobs;
     for (std::size_t i = 0; i < whole.size();) {
         std::size_t end = i + 1;
@@ -525,8 +579,8 @@ DuplicateResult FindDuplicates(const FoundFiles& files, std::vector<std::uint32_
                whole[end]->digest == whole[i]->digest) {
             ++end;
         }
-        if (end - i == 2) {
-            whole[i]->partner = whole[i + 1];
+        if (end - i <= kMostCompared) {
+            whole[i]->together = std::span<Candidate* const>(whole.data() + i, end - i);
             jobs.push_back(whole[i]);
         } else {
             jobs.insert(jobs.end(), whole.begin() + static_cast<std::ptrdiff_t>(i),
@@ -536,7 +590,20 @@ DuplicateResult FindDuplicates(const FoundFiles& files, std::vector<std::uint32_
     }
     reader.setToRead(reader.bytesRead() + wholeBytes);
     reader.run(jobs, true);
-    // Pairs that differed were not read to their end.
+    // Files compared that split into two or more groups share one edge digest: each is hashed
+    // whole, which tells the groups apart (rare: it takes four files of one size and edges).
+    std::vector<Candidate*> rehash;
+    std::uint64_t rehashBytes = 0;
+    for (Candidate* c : whole) {
+        if (c->rehash && !c->failed) {
+            c->together = {};
+            rehash.push_back(c);
+            rehashBytes += static_cast<std::uint64_t>(c->size);
+        }
+    }
+    // Files that differed were not read to their end.
+    reader.setToRead(reader.bytesRead() + rehashBytes);
+    reader.run(rehash, true);
     reader.setToRead(reader.bytesRead());
     done.insert(done.end(), whole.begin(), whole.end());
     KeepEqual(done, true);

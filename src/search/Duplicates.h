@@ -4,9 +4,10 @@
 // Stages, each reading only what the one before left open:
 //   1. equal size (no read; empty files are never duplicates of anything);
 //   2. SHA-256 of the first and last 16 KiB (of the whole file when that is all there is);
-//   3. the whole file, for what is still equal after stage 2: two files that no third shares
-//      a size and ends with are compared byte for byte up to the first difference (exact, and
-//      no hash to compute); three or more are hashed with SHA-256.
+//   3. the whole file, for what is still equal after stage 2: up to eight files that share a
+//      size and ends are compared with one another byte for byte, piece by piece, each read
+//      no further than its last equal piece (exact, and no hash to compute); more are hashed
+//      with SHA-256, as are files so compared that turn out to be two groups or more.
 // A cryptographic hash, so that no crafted pair of different files can be made to look equal.
 // Hard links (one device and inode) are one file: hashed once, shown together in their group,
 // never a group of their own. A disk serves one file at a time (large sequential reads, the next
@@ -41,7 +42,7 @@ struct DuplicateGroup {
     // copy on Btrfs or XFS): removing it frees little.
     std::vector<std::uint8_t> sharedExtents;
     std::uint32_t fileCount = 0; // distinct files (inodes), at least 2
-    // SHA-256 of the whole file; of its first and last 16 KiB for a pair compared byte for byte.
+    // SHA-256 of the whole file; of its first and last 16 KiB for files compared byte for byte.
     std::array<std::uint8_t, 32> digest{};
 
     // The space that all but one copy take.

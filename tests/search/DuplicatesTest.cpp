@@ -172,6 +172,32 @@ const std::vector<TreeCase>& TreeCases() {
          },
          {},
          2 * 32768},
+        {"three of one size and ends, one differing in the middle",
+         [](const fs::path& d) {
+             Write(d / "a", Pattern(kBig, 13));
+             Write(d / "b", Pattern(kBig, 13));
+             Write(d / "c", Flipped(Pattern(kBig, 13), kBig / 2));
+         },
+         {{"a", "b"}},
+         3 * kBig + 3 * 32768},
+        {"four of one size and ends: two groups",
+         [](const fs::path& d) {
+             Write(d / "a", Pattern(kBig, 14));
+             Write(d / "a2", Pattern(kBig, 14));
+             Write(d / "b", Flipped(Pattern(kBig, 14), kBig / 2));
+             Write(d / "b2", Flipped(Pattern(kBig, 14), kBig / 2));
+         },
+         {{"a", "a2"}, {"b", "b2"}},
+         8 * kBig + 4 * 32768},
+        {"nine copies, more than are compared in step: hashed",
+         [](const fs::path& d) {
+             for (int i = 0; i < 9; ++i) {
+                 Write(d / ("c" + std::to_string(i)), Pattern(kBig, 15));
+             }
+             Write(d / "other", Flipped(Pattern(kBig, 15), kBig / 2));
+         },
+         {{"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"}},
+         10 * kBig + 10 * 32768},
         {"small files, read once",
          [](const fs::path& d) {
              Write(d / "a", Pattern(1000, 5));

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -202,6 +203,16 @@ void TMainForm::ShowDuplicates(const std::shared_ptr<const FoundFiles>& files,
                 DuplicatesWindow->clear();
             }
         });
+        // A file removed from the list (its menu, here or in the list): gone from its group
+        // too, and a group left with one file leaves, so that no last copy is offered here.
+        connect(Model, &QAbstractItemModel::rowsRemoved, DuplicatesWindow, [this] {
+            if (!m_removingDuplicates && DuplicatesWindow->files()) {
+                DuplicatesWindow->dropRows([this](std::uint32_t stored) {
+                    const std::vector<std::uint32_t>& all = Model->allRows(); // hidden ones too
+                    return std::find(all.begin(), all.end(), stored) != all.end();
+                });
+            }
+        });
         connect(DuplicatesWindow, &DuplicatesView::removeAsked, this,
                 &TMainForm::RemoveMarkedDuplicates);
         connect(DuplicatesWindow, &DuplicatesView::keepInFolderAsked, this, [this] {
@@ -261,7 +272,9 @@ void TMainForm::RemoveMarkedDuplicates(bool permanently) {
         }
         return at->second;
     };
+    m_removingDuplicates = true; // the groups are read below, and dropped once at the end
     RemoveRows(rows, permanently, mayRemove);
+    m_removingDuplicates = false;
     QStringList skipped;
     for (const auto& [g, same] : keptSame) {
         // Named by the copy that was to be kept.

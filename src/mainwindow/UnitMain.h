@@ -414,6 +414,7 @@ private:
     QAction* MenuDuplicates = nullptr;
     DuplicatesView* DuplicatesWindow = nullptr;   // the groups of the last run
     std::shared_ptr<DuplicateJob> m_duplicateJob; // the run going on now, if any
+    bool m_removingDuplicates = false;            // the groups window's own removal is going on
     QTimer* m_duplicateTimer = nullptr;           // shows its progress
     void BuildDuplicates();
     void MenuDuplicatesClick();

@@ -521,8 +521,7 @@ private slots:
         QTest::newRow("Shift+F10 on a file") << 2 << false << false << true;
         QTest::newRow("right button on a group") << 0 << true << false << false;
         QTest::newRow("Menu key on a group") << 1 << true << false << false;
-        QTest::newRow("right button on a file trashed since") << 0 << false << true << false;
-        QTest::newRow("Menu key on a file trashed since") << 1 << false << true << false;
+        QTest::newRow("a file trashed from the list") << 0 << false << true << false;
     }
     void fileRowMenuIsTheListsRowMenu() {
         QFETCH(int, way);
@@ -538,11 +537,24 @@ private slots:
         const auto [g, c] = placeOf(d, "b2.bin");
         QVERIFY(g >= 0);
         if (trashedFirst) {
+            // Trashed from the list: it leaves its group, and the group, left with one file,
+            // leaves the window, so that its last copy is not offered here. A group left with
+            // two stays.
             d.clickRow(d.rowOf("b2.bin"));
             m_desktop.answers = {true};
             d.pressDelete();
             QVERIFY(inTrash(root + "/b2.bin"));
             QCOMPARE(d.rowOf("b2.bin"), -1);
+            QTreeWidget* tree = d.duplicatesView()->tree();
+            QCOMPARE(tree->topLevelItemCount(), 1);
+            QCOMPARE(placeOf(d, "b1.bin").first, -1);
+            d.clickRow(d.rowOf("a2.bin"));
+            m_desktop.answers = {true};
+            d.pressDelete();
+            QCOMPARE(placeOf(d, "a2.bin").first, -1);
+            QCOMPARE(tree->topLevelItemCount(), 1);
+            QCOMPARE(tree->topLevelItem(0)->childCount(), 3); // a1, a3 and its other name
+            return;
         }
         const int other = d.rowOf("a1.bin");
         d.moveToRow(other);

@@ -239,9 +239,10 @@ private:
     DuplicateResult m_result;
 };
 
+// Writes the export that -e asks for; false after saying why on stderr.
 bool ExportList(const CliOptions& o, const FoundFiles& files,
                 const std::vector<std::uint32_t>& order, std::int64_t foundTotalSize, int lang,
-                const Locale& locale, std::string& refused) {
+                const Locale& locale) {
     ExportInput in;
     in.files = &files;
     in.order = &order;
@@ -256,8 +257,18 @@ bool ExportList(const CliOptions& o, const FoundFiles& files,
     in.websiteUrl = DefaultWebsiteUrl;
     in.mapWidth = o.mapWidth;
     in.mapHeight = o.mapHeight;
-    return WriteExport(o.exportFile, o.format.value_or(ExportFormatForPath(o.exportFile)),
-                       o.encoding, in, &refused);
+    std::string refused;
+    if (WriteExport(o.exportFile, o.format.value_or(ExportFormatForPath(o.exportFile)), o.encoding,
+                    in, &refused)) {
+        return true;
+    }
+    std::string message = std::string(LanguageText(RowFileNotCreated, lang)) + "\n";
+    if (!refused.empty()) {
+        message +=
+            TerminalSafe(refused) + ": " + std::string(LanguageText(RowForeignLink, lang)) + "\n";
+    }
+    (void)WriteFully(STDERR_FILENO, message);
+    return false;
 }
 
 // --input --duplicates: only the files of this machine that are still the ones listed are
@@ -348,20 +359,12 @@ int ListFromInput(const CliOptions& o, std::int64_t minSize, int lang, const Loc
     if (InterruptRequested()) {
         return 130;
     }
-    std::string refused;
     CliOptions exportOptions = o;
     exportOptions.folder = o.input;
-    if (!o.exportFile.empty() &&
-        !ExportList(exportOptions, found, order, read.totalSize, lang, locale, refused)) {
-        std::string message = std::string(LanguageText(RowFileNotCreated, lang)) + "\n";
-        if (!refused.empty()) {
-            message += TerminalSafe(refused) + ": " +
-                       std::string(LanguageText(RowForeignLink, lang)) + "\n";
-        }
-        (void)WriteFully(STDERR_FILENO, message);
-        return 1;
-    }
-    return 0;
+    return o.exportFile.empty() ||
+                   ExportList(exportOptions, found, order, read.totalSize, lang, locale)
+               ? 0
+               : 1;
 }
 
 } // namespace
@@ -489,16 +492,7 @@ int main(int argc, char** argv) {
     if (InterruptRequested()) {
         return 130;
     }
-    std::string refused;
-    if (!o.exportFile.empty() &&
-        !ExportList(o, found, order, run.foundTotalSize(), lang, locale, refused)) {
-        std::string message = std::string(LanguageText(RowFileNotCreated, lang)) + "\n";
-        if (!refused.empty()) {
-            message += TerminalSafe(refused) + ": " +
-                       std::string(LanguageText(RowForeignLink, lang)) + "\n";
-        }
-        (void)WriteFully(STDERR_FILENO, message);
-        return 1;
-    }
-    return 0;
+    return o.exportFile.empty() || ExportList(o, found, order, run.foundTotalSize(), lang, locale)
+               ? 0
+               : 1;
 }

@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
 #include <QTimer>
@@ -139,13 +138,7 @@ void TMainForm::FinishListRead(const std::shared_ptr<ListReadJob>& job,
         FoundTotalSize = result.totalSize;
         FoundTotalOnDisk = onDisk;
         SearchRoot = job->path; // what an export names as the list's source, as the CLI does
-        UnreadableFolders.clear();
-        ShowUnreadableFolders();
-        for (QLabel* l : {LabelSizeInMiB, LabelSizeOnDisk, LabelDateOfCreate, LabelDateOfModified,
-                          LabelDateOfAccessed}) {
-            l->clear();
-        }
-        m_searchWasStopped = false;
+        ForgetOldList();
     }
     ShowSearchControls();
     ShowSearchState();

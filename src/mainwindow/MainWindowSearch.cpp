@@ -103,13 +103,7 @@ void TMainForm::ButtonStartStopClick() {
     m_search.start();
     ShowSearchControls();
     Model->clear();
-    UnreadableFolders.clear();
-    ShowUnreadableFolders();
-    for (QLabel* l : {LabelSizeInMiB, LabelSizeOnDisk, LabelDateOfCreate, LabelDateOfModified,
-                      LabelDateOfAccessed}) {
-        l->clear();
-    }
-    m_searchWasStopped = false;
+    ForgetOldList();
     SearchEndAnnouncement->withdraw();
     m_searchClock.start();
     m_lastProgressMs = -1;
@@ -134,6 +128,16 @@ void TMainForm::ButtonStartStopClick() {
         return;
     }
     StartWalk(std::move(options));
+}
+
+void TMainForm::ForgetOldList() {
+    UnreadableFolders.clear();
+    ShowUnreadableFolders();
+    for (QLabel* l : {LabelSizeInMiB, LabelSizeOnDisk, LabelDateOfCreate, LabelDateOfModified,
+                      LabelDateOfAccessed}) {
+        l->clear();
+    }
+    m_searchWasStopped = false;
 }
 
 void TMainForm::StartWalk(ScanOptions options) {

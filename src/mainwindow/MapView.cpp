@@ -476,17 +476,10 @@ void MapView::setTexts(const QString& up, const QString& upTip, const QString& a
     m_up->setText(up);
     m_up->setToolTip(upTip);
     m_up->setAccessibleName(up);
-    // Called at every feed of the map: only a new language renames it.
-    if (accessibleName != m_name) {
-        m_name = accessibleName;
-        showOwnName();
-    }
-}
-
-void MapView::showOwnName() {
-    // Each change is an event a screen reader queues: none without a change.
-    if (m_canvas->accessibleName() != m_name) {
-        m_canvas->setAccessibleName(m_name);
+    // Called at every feed of the map; each change is an event a screen reader queues, so
+    // only a new language renames it.
+    if (m_canvas->accessibleName() != accessibleName) {
+        m_canvas->setAccessibleName(accessibleName);
     }
 }
 

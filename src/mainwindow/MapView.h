@@ -90,11 +90,8 @@ private:
     [[nodiscard]] QPointF layoutPoint(QPointF canvasPoint) const;
     // The deepest tile at a point of the canvas.
     [[nodiscard]] std::optional<std::uint32_t> tileIndexAt(QPointF canvasPoint) const;
-    // The canvas named as the map again, no file picked.
-    void showOwnName();
 
     MapCanvas* m_canvas = nullptr;
-    QString m_name; // the map's accessible name in the language shown
     QToolButton* m_up = nullptr;
     QLabel* m_where = nullptr;
     std::shared_ptr<const FoundFiles> m_files;

@@ -268,6 +268,8 @@ private:
     void OpenOrSay(const QUrl& url, int failedRow, const QString& what);
     void SayCannot(int row, const QString& what);
     void ShowUnreadableFolders();
+    // A new list replaces the old one: no unreadable folders, no details, not stopped.
+    void ForgetOldList();
     // Opens (or brings up to date) the list of every unreadable folder with its reason.
     void ShowUnreadableList();
     // The first status panel, the folder being read and the tray's tooltip: ready, stopped

@@ -134,6 +134,7 @@ DuplicatesView::DuplicatesView(Texts texts, const ResultRowDelegate* rowPainter,
     keepRow->addStretch();
     removeRow->addStretch();
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    m_close = close->button(QDialogButtonBox::Close);
     removeRow->addWidget(close);
     layout->addLayout(keepRow);
     layout->addLayout(removeRow);
@@ -176,6 +177,7 @@ void DuplicatesView::retext() {
     for (std::size_t b = 0; b < m_buttons.size(); ++b) {
         m_buttons[b]->setText(m_texts.text(rows[b]));
     }
+    m_close->setText(m_texts.text(RowClose));
     m_tree->setHeaderLabels({m_texts.text(RowDuplicatesTitle), m_texts.text(RowModified)});
     if (m_files) {
         fill();

@@ -65,6 +65,7 @@ public:
     [[nodiscard]] QPushButton* button(Button b) const {
         return m_buttons[static_cast<std::size_t>(b)];
     }
+    [[nodiscard]] QPushButton* closeButton() const { return m_close; }
 
 signals:
     void removeAsked(bool permanently);
@@ -85,6 +86,8 @@ private:
     QTreeWidget* m_tree = nullptr;
     QLabel* m_summary = nullptr;
     std::array<QPushButton*, 5> m_buttons{};
+    // Named from the language table: Qt's own translations lack some of the six languages.
+    QPushButton* m_close = nullptr;
     std::shared_ptr<const FoundFiles> m_files;
     std::vector<DuplicateGroup> m_groups;
     std::vector<DuplicateMarks> m_marks;

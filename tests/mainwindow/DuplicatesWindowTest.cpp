@@ -594,6 +594,32 @@ private slots:
         }
     }
 
+    // Every button says its text in the language chosen, Close too: Qt's own translations
+    // have no Belarusian, and none are loaded here.
+    void theButtonsSpeakTheLanguageChosen() {
+        const QString root = fixture();
+        QVERIFY(!root.isEmpty());
+        const std::unique_ptr<TMainForm> w = foundIn(root);
+        QVERIFY(w != nullptr);
+        WindowDriver d(*w);
+        const DuplicatesView* view = d.duplicatesView();
+        using B = DuplicatesView::Button;
+        const std::pair<B, int> buttons[] = {{B::KeepOldest, RowKeepOldest},
+                                             {B::KeepNewest, RowKeepNewest},
+                                             {B::KeepInFolder, RowKeepInFolder},
+                                             {B::MoveToTrash, RowMenuMoveToTrash},
+                                             {B::DeletePermanently, RowMenuDeletePermanently}};
+        for (int lang = 0; lang < LanguageCount; ++lang) {
+            d.chooseLanguage(lang);
+            QCOMPARE(view->windowTitle(), Row(RowDuplicatesTitle, lang));
+            for (const auto& [button, row] : buttons) {
+                QCOMPARE(view->button(button)->text(), Row(row, lang));
+            }
+            QCOMPARE(view->closeButton()->text(), Row(RowClose, lang));
+        }
+        d.chooseLanguage(LangEnglish);
+    }
+
     void rowsAreReadAsTheyShow() {
         const QString root = fixture();
         QVERIFY(!root.isEmpty());

@@ -82,8 +82,12 @@ public:
                   std::max(0, option.rect.right() - box.right() - 2), RowHeight);
         // The path with its marks: copies often share a name, whatever the list shows.
         const QString shown = index.data(Qt::DisplayRole).toString();
+        // A long path stops at its column, short of the date beside it.
+        painter->save();
+        painter->setClipRect(option.rect);
         m_view->rowPainter()->paintFile(painter, file, m_view->files()->file(*stored), index.row(),
                                         &shown, false);
+        painter->restore();
     }
 
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,

@@ -462,6 +462,23 @@ private slots:
             // The group's caption keeps the tree's own text colour.
             QCOMPARE(pixelsOf(tree->visualItemRect(group), risk), 0);
         }
+        // Narrowed, a long path stops at its column: nothing of it over the date beside it.
+        view->resize(320, view->height());
+        QCoreApplication::processEvents();
+        const QImage narrow = tree->viewport()->grab().toImage();
+        QTreeWidgetItem* item = tree->topLevelItem(0)->child(0);
+        const QRect date = tree->visualRect(tree->model()->index(0, 1, tree->model()->index(0, 0)));
+        const QColor risk = RowColoursFor(tree->palette(), 0, item->isSelected(),
+                                          RiskColour(fileOfItem(d, item).RiskScore))
+                                .text;
+        int over = 0;
+        for (int y = date.top(); y <= date.bottom(); ++y) {
+            for (int x = date.left(); x <= date.right(); ++x) {
+                over += narrow.pixelColor(x, y).rgb() == risk.rgb() ? 1 : 0;
+            }
+        }
+        QVERIFY(tree->columnWidth(0) < 300);
+        QCOMPARE(over, 0);
         // The box of each file still marks it: a click, and the space bar on the current row;
         // the last unmarked copy of a group springs back.
         const int b = 1; // the group of b1 and b2, nothing marked yet
